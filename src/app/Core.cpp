@@ -1,0 +1,57 @@
+#include "app/Core.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace rz::app
+{
+
+Core::Core(link::Operator& op, QObject* parent)
+    : QObject(parent), session_(op), connection_(session_)
+{
+    settingsPath_ = FormSettings::pathFor(QCoreApplication::applicationFilePath());
+}
+
+Core::~Core() = default;
+
+void Core::setAutoFileText(const QString& text)
+{
+    if (text == autoFileText_) return;
+    autoFileText_ = text;
+    emit autoFileTextChanged(text);
+}
+
+void Core::setProgramFolder(const QString& folder)
+{
+    QString f = QDir(folder).absolutePath();
+    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    session_.programFolder = f;
+}
+
+FormSettings Core::loadSettings()
+{
+    const FormSettings s = FormSettings::load(settingsPath_);
+    connection_.setAddress(s.address);
+    autoFileItems_.setStringList(s.autoFiles);
+    bool exists = false;
+    const QStringList history = AddressHistory::load(historyPath(), &exists);
+    if (exists) addressItems_.setStringList(history);
+    return s;
+}
+
+void Core::closeDown(int top, int left, int manNum)
+{
+    QFile::remove(programFolder() + QStringLiteral("stocfile.set"));
+    QFile::remove(programFolder() + QStringLiteral("bmpfile.bmp"));
+    FormSettings s;
+    s.top = top;
+    s.left = left;
+    s.address = connection_.address();
+    s.manNum = manNum;
+    s.autoFiles = autoFileItems_.stringList();
+    s.save(settingsPath_);
+    AddressHistory::save(historyPath(), addressItems_.stringList());
+}
+
+} // namespace rz::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/FormSettings.h"
+#include "link/Connection.h"
+#include "link/Session.h"
+
+#include <QObject>
+#include <QStringListModel>
+
+namespace rz::app
+{
+
+// Everything the main window owns that is not a widget: the link, the
+// subsystems working on it, and the state the window shows. The window binds
+// its controls to this and forwards its events here.
+class Core : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Core(link::Operator& op, QObject* parent = nullptr);
+    ~Core() override;
+
+    link::Session& session() { return session_; }
+    link::Connection& connection() { return connection_; }
+
+    // Item lists of the address box and of the script box.
+    QStringListModel& addressItems() { return addressItems_; }
+    QStringListModel& autoFileItems() { return autoFileItems_; }
+    QString autoFileText() const { return autoFileText_; }
+    void setAutoFileText(const QString& text);
+
+    QString programFolder() const { return session_.programFolder; }
+    // Points the side and scratch files at another folder (tests).
+    void setProgramFolder(const QString& folder);
+    QString settingsPath() const { return settingsPath_; }
+    void setSettingsPath(const QString& path) { settingsPath_ = path; }
+    QString historyPath() const { return programFolder() + QStringLiteral("RIViz.bak"); }
+
+    // Reads the settings file and the address history; returns what the
+    // window needs for its own geometry and spin edit.
+    FormSettings loadSettings();
+    // Close-down: scratch files removed, settings and history written.
+    void closeDown(int top, int left, int manNum);
+
+signals:
+    void autoFileTextChanged(const QString& text);
+
+private:
+    link::Session session_;
+    link::Connection connection_;
+    QStringListModel addressItems_;
+    QStringListModel autoFileItems_;
+    QString autoFileText_ = QStringLiteral("test.txt");
+    QString settingsPath_;
+};
+
+} // namespace rz::app

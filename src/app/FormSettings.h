@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rz::app
+{
+
+// What the main window carries from one run to the next in section "Form"
+// of the settings file.
+struct FormSettings {
+    int top = 100;
+    int left = 100;
+    QString address = QStringLiteral("192.168.121.100");
+    int manNum = 0;
+    QStringList autoFiles; // the script history
+
+    // The executable's path with ".INI" in place of its extension.
+    static QString pathFor(const QString& executablePath);
+
+    static FormSettings load(const QString& iniPath);
+    // Writes the keys into the file, keeping everything else in it.
+    bool save(const QString& iniPath) const;
+};
+
+// The address history "RIViz.bak": one address a line, CR LF between lines.
+namespace AddressHistory
+{
+QStringList load(const QString& path, bool* exists = nullptr);
+bool save(const QString& path, const QStringList& addresses);
+} // namespace AddressHistory
+
+} // namespace rz::app

@@ -1,0 +1,131 @@
+#include "link/Connection.h"
+
+#include "link/Identity.h"
+
+#include <QHostAddress>
+
+namespace rz::link
+{
+
+Connection::Connection(Session& session, QObject* parent)
+    : QObject(parent), s_(session), address_(QStringLiteral("192.168.121.100"))
+{
+    s_.setRoutine(ReplyHandler::onIdentityReply, [this] { onIdentityReply(); });
+    QTcpSocket& socket = s_.socket();
+    connect(&socket, &QTcpSocket::connected, this, &Connection::ClientSocket1Connected);
+    connect(&socket, &QTcpSocket::errorOccurred, this, &Connection::ClientSocket1Error);
+    connect(&s_, &Session::connectTimedOut, this, &Connection::connectTimeOut);
+}
+
+void Connection::setAddress(const QString& address)
+{
+    if (address == address_) return;
+    address_ = address;
+    emit addressChanged(address_);
+}
+
+void Connection::ConnectClick()
+{
+    if (s_.flags.linkIdle && !s_.flags.stepsRunning) connectInstrument();
+}
+
+void Connection::QuitClick()
+{
+    if (s_.flags.linkIdle) disconnectInstrument();
+}
+
+void Connection::connectInstrument()
+{
+    QTcpSocket& socket = s_.socket();
+    if (s_.flags.connected) {
+        if (socket.peerAddress().toString() == address_) {
+            s_.setStatus(QStringLiteral("接続完了"));
+            s_.setConnectStatus(QStringLiteral("Connected"));
+            s_.install(ReplyHandler::onIdentityReply);
+            s_.send("*IDN?\n");
+            return;
+        }
+        disconnectInstrument();
+    }
+    socket.abort();
+    s_.Timer1.start();
+    s_.setStatus(QStringLiteral("接続中"));
+    s_.flags.sortPhase = 0;
+    // A dotted address only: never a host-name lookup.
+    const QHostAddress host(address_);
+    if (host.isNull() || host.protocol() != QAbstractSocket::IPv4Protocol) {
+        QMetaObject::invokeMethod(
+            this, [this] { failed(QStringLiteral("接続失敗 Error")); }, Qt::QueuedConnection);
+        return;
+    }
+    socket.connectToHost(host, Session::port);
+}
+
+void Connection::disconnectInstrument()
+{
+    s_.socket().abort();
+    s_.flags.connected = false;
+    s_.setStatus(QStringLiteral("切断"));
+    s_.setConnectStatus(QStringLiteral("Non Connect"));
+}
+
+void Connection::ClientSocket1Connected()
+{
+    s_.flags.connected = true;
+    s_.flags.linkIdle = true;
+    s_.fetchedCount = 0;
+    s_.writtenCount = 0;
+    s_.keptCount = 0;
+    s_.install(ReplyHandler::ignoreReply);
+    s_.Timer1.stop();
+    s_.setStatus(QStringLiteral("接続完了"));
+    s_.setConnectStatus(QStringLiteral("Connected"));
+    s_.install(ReplyHandler::onIdentityReply);
+    s_.send("*IDN?\n");
+}
+
+void Connection::ClientSocket1Error(QAbstractSocket::SocketError)
+{
+    // The instrument closing the connection counts as a failure too: an
+    // operation waiting for its reply must learn that none will come.
+    failed(QStringLiteral("接続失敗 Error"));
+}
+
+void Connection::failed(const QString& status)
+{
+    const bool wasConnected = s_.flags.connected;
+    s_.socket().abort();
+    s_.flags.connected = false;
+    s_.Timer1.stop();
+    s_.setStatus(status);
+    if (wasConnected) emit s_.linkLost();
+}
+
+void Connection::connectTimeOut()
+{
+    s_.setStatus(QStringLiteral("接続失敗 Time Up"));
+    s_.socket().abort();
+    s_.flags.connected = false;
+    s_.Timer1.stop();
+}
+
+void Connection::onIdentityReply()
+{
+    if (s_.keptCount + s_.receivedCount < Identity::minimumLength) {
+        s_.keptCount += s_.receivedCount;
+        return;
+    }
+    const int total = s_.keptCount + s_.receivedCount;
+    const Identity id = Identity::parse({s_.replyBuffer.data(), total});
+    model_ = id.model;
+    serialNo_ = id.serialNo;
+    version_ = id.version;
+    emit identityChanged();
+    s_.keptCount = 0;
+    s_.install(ReplyHandler::ignoreReply);
+    s_.flags.linkIdle = true;
+    if (Identity::isOldFirmware(version_)) s_.flags.oldFirmware = true;
+    s_.flags.stepReady = true;
+}
+
+} // namespace rz::link

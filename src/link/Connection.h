@@ -1,0 +1,56 @@
+#pragma once
+
+#include "link/Session.h"
+
+#include <QObject>
+#include <QString>
+
+namespace rz::link
+{
+
+// Opens and closes the connection, identifies the instrument and keeps what
+// the identification labels and the connection texts show.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(Session& session, QObject* parent = nullptr);
+
+    // Text of the address box: the instrument's dotted IPv4 address.
+    QString address() const { return address_; }
+    void setAddress(const QString& address);
+
+    QString model() const { return model_; }
+    QString serialNo() const { return serialNo_; }
+    QString version() const { return version_; }
+
+    // Tool button and menu item "接続": only while idle and no run is active.
+    void ConnectClick();
+    // Menu item "切断": only while no receive is being handled.
+    void QuitClick();
+
+    void connectInstrument();
+    void disconnectInstrument();
+
+    // Handler for the identification reply; also the acknowledgement of a
+    // resynchronise.
+    void onIdentityReply();
+
+signals:
+    void addressChanged(const QString& address);
+    void identityChanged();
+
+private:
+    void ClientSocket1Connected();
+    void ClientSocket1Error(QAbstractSocket::SocketError error);
+    void connectTimeOut();
+    void failed(const QString& status);
+
+    Session& s_;
+    QString address_;
+    QString model_ = QStringLiteral("Model");
+    QString serialNo_ = QStringLiteral("serialNo");
+    QString version_ = QStringLiteral("Version");
+};
+
+} // namespace rz::link

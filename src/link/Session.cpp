@@ -1,0 +1,119 @@
+#include "link/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+
+namespace rz::link
+{
+
+Session::Session(Operator& op, QObject* parent) : QObject(parent), operator_(op)
+{
+    programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    Timer1.setInterval(connectTimeoutMs);
+    Timer2.setInterval(stepTimeoutMs);
+    connect(&Timer1, &QTimer::timeout, this, &Session::Timer1Timer);
+    connect(&socket_, &QTcpSocket::readyRead, this, &Session::ClientSocket1Read);
+}
+
+Session::~Session()
+{
+    socket_.abort();
+}
+
+void Session::setRoutine(ReplyHandler handler, std::function<void()> routine)
+{
+    routines_[static_cast<size_t>(handler)] = std::move(routine);
+}
+
+void Session::send(QByteArrayView bytes)
+{
+    if (socket_.state() != QAbstractSocket::ConnectedState) return;
+    socket_.write(bytes.data(), bytes.size());
+    socket_.flush();
+}
+
+void Session::pause(int ms)
+{
+    if (socket_.state() == QAbstractSocket::ConnectedState) socket_.flush();
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void Session::resynchronise()
+{
+    flags.stepReady = false;
+    install(ReplyHandler::onIdentityReply);
+    send("*IDN?\n");
+}
+
+void Session::closeTransferFile(bool remove)
+{
+    if (!transferFile.isOpen()) return;
+    transferFile.close();
+    if (remove) transferFile.remove();
+}
+
+void Session::setStatus(const QString& text)
+{
+    status_ = text;
+    emit statusChanged(text);
+}
+
+void Session::setConnectStatus(const QString& text)
+{
+    connectStatus_ = text;
+    emit connectStatusChanged(text);
+}
+
+void Session::ClientSocket1Read()
+{
+    // A read notification during a nested event loop of a handler (a message
+    // box) waits until the receive event under way has finished.
+    if (inReceive_) {
+        readPending_ = true;
+        return;
+    }
+    inReceive_ = true;
+    flags.linkIdle = false;
+    const qint64 got =
+        socket_.read(replyBuffer.data() + keptCount, static_cast<qint64>(bufferSize - keptCount));
+    receivedCount = got > 0 ? static_cast<int>(got) : 0;
+    // An empty receive leaves every handler's state as it was.
+    if (receivedCount > 0) dispatch();
+    flags.linkIdle = true;
+    inReceive_ = false;
+    if (flags.stepsRunning && flags.stepReady && stepRunner_) stepRunner_();
+    // The socket announces new data once; what is still waiting gets a
+    // receive event of its own.
+    if (readPending_ || socket_.bytesAvailable() > 0) scheduleRead();
+    readPending_ = false;
+}
+
+void Session::scheduleRead()
+{
+    if (readPosted_) return;
+    readPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readPosted_ = false;
+            if (socket_.bytesAvailable() > 0) ClientSocket1Read();
+        },
+        Qt::QueuedConnection);
+}
+
+void Session::dispatch()
+{
+    const auto& routine = routines_[static_cast<size_t>(replyHandler_)];
+    if (replyHandler_ != ReplyHandler::ignoreReply && routine) routine();
+}
+
+void Session::Timer1Timer()
+{
+    if (flags.sortPhase > 0)
+        emit sortWatchdogExpired();
+    else
+        emit connectTimedOut();
+}
+
+} // namespace rz::link

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "link/LinkFlags.h"
+#include "link/Operator.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+namespace rz::link
+{
+
+// The routine that consumes whatever arrives next on the link.
+enum class ReplyHandler {
+    ignoreReply,
+    onIdentityReply,
+    onListReply,
+    onDisplayReply,
+    onSendFileReply,
+    onGetFileReply,
+};
+
+// Owner of everything the operations on the link share: the socket, the
+// receive buffer, the handler slot, the flags, the two timers and the texts
+// of the current transfer. Subsystems register their handler routines here
+// and work on this state; nothing here knows what a listing or a bitmap is.
+class Session : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int bufferSize = 4096;
+    static constexpr quint16 port = 5198;
+    static constexpr int connectTimeoutMs = 15000; // Timer1
+    static constexpr int stepTimeoutMs = 10000;    // Timer2
+
+    explicit Session(Operator& op, QObject* parent = nullptr);
+    ~Session() override;
+
+    Operator& op() { return operator_; }
+    QTcpSocket& socket() { return socket_; }
+
+    LinkFlags flags;
+
+    // Receive state.
+    std::array<char, bufferSize> replyBuffer{};
+    int receivedCount = 0;
+    int keptCount = 0;
+    int blockReceived = 0;
+    int expectedLength = 0;
+    QFile transferFile;
+
+    // Sort counters; every completed upload counts in writtenCount.
+    int fetchedCount = 0;
+    int writtenCount = 0;
+
+    // Folder of the program, with a trailing separator; side and scratch
+    // files live here. Tests point it at a temporary folder.
+    QString programFolder;
+    QString transferSource;
+    QString transferTarget;
+
+    // Timer1: connect time-out, or the sort's watchdog while a sort runs.
+    // Timer2: the step time-out of a run.
+    QTimer Timer1;
+    QTimer Timer2;
+
+    ReplyHandler replyHandler() const { return replyHandler_; }
+    void install(ReplyHandler handler) { replyHandler_ = handler; }
+    void setRoutine(ReplyHandler handler, std::function<void()> routine);
+    void setStepRunner(std::function<void()> runner) { stepRunner_ = std::move(runner); }
+
+    // The bytes of the latest receive as the handlers see them.
+    QByteArrayView received() const { return {replyBuffer.data(), receivedCount}; }
+
+    // Sends on the open connection; bytes sent while not connected go nowhere.
+    void send(QByteArrayView bytes);
+    // Blocking pause on this thread; whatever was sent goes out first.
+    void pause(int ms);
+    // Waits for the instrument: the identification reply completes the step.
+    void resynchronise();
+    // Closes the transfer file if one is open; removes it when asked to.
+    void closeTransferFile(bool remove = false);
+
+    QString status() const { return status_; }
+    void setStatus(const QString& text);
+    QString connectStatus() const { return connectStatus_; }
+    void setConnectStatus(const QString& text);
+
+    // The socket's read notification: one receive, the installed handler,
+    // then the next step of a run when its reply completed.
+    void ClientSocket1Read();
+
+signals:
+    void statusChanged(const QString& text);
+    void connectStatusChanged(const QString& text);
+    // Timer1 expired while no sort runs.
+    void connectTimedOut();
+    // Timer1 expired while a sort runs.
+    void sortWatchdogExpired();
+    // The connection failed or was closed by the instrument; emitted after
+    // the link state says so, so that an operation under way can end cleanly.
+    void linkLost();
+
+private:
+    void dispatch();
+    void Timer1Timer();
+    void scheduleRead();
+
+    Operator& operator_;
+    QTcpSocket socket_;
+    ReplyHandler replyHandler_ = ReplyHandler::ignoreReply;
+    std::array<std::function<void()>, 6> routines_;
+    std::function<void()> stepRunner_;
+    QString status_;
+    QString connectStatus_ = QStringLiteral("    ");
+    bool inReceive_ = false;
+    bool readPosted_ = false;
+    bool readPending_ = false;
+};
+
+} // namespace rz::link

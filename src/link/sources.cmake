@@ -1,0 +1,7 @@
+list(APPEND RZ_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Connection.h ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Identity.h ${CMAKE_CURRENT_LIST_DIR}/Identity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkFlags.h
+  ${CMAKE_CURRENT_LIST_DIR}/Operator.h
+  ${CMAKE_CURRENT_LIST_DIR}/Session.h ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
+)
