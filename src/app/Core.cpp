@@ -8,7 +8,9 @@ namespace rz::app
 {
 
 Core::Core(link::Operator& op, QObject* parent)
-    : QObject(parent), session_(op), connection_(session_)
+    : QObject(parent), session_(op), connection_(session_), listing_(session_),
+      setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
+      sorter_(session_, listing_, setupOps_, transfer_)
 {
     settingsPath_ = FormSettings::pathFor(QCoreApplication::applicationFilePath());
 }

@@ -3,6 +3,10 @@
 #include "app/FormSettings.h"
 #include "link/Connection.h"
 #include "link/Session.h"
+#include "setupfiles/SetupFileOps.h"
+#include "setupfiles/Sorter.h"
+#include "setupfiles/StoreListing.h"
+#include "setupfiles/Transfer.h"
 
 #include <QObject>
 #include <QStringListModel>
@@ -22,6 +26,13 @@ public:
 
     link::Session& session() { return session_; }
     link::Connection& connection() { return connection_; }
+    setupfiles::StoreListing& listing() { return listing_; }
+    setupfiles::SetupFileOps& setupOps() { return setupOps_; }
+    setupfiles::Transfer& transfer() { return transfer_; }
+    setupfiles::Sorter& sorter() { return sorter_; }
+
+    // Files dropped on the file list or pasted into it: uploaded in order.
+    void dropFiles(const QStringList& paths) { transfer_.uploadFiles(paths); }
 
     // Item lists of the address box and of the script box.
     QStringListModel& addressItems() { return addressItems_; }
@@ -48,6 +59,10 @@ signals:
 private:
     link::Session session_;
     link::Connection connection_;
+    setupfiles::StoreListing listing_;
+    setupfiles::SetupFileOps setupOps_;
+    setupfiles::Transfer transfer_;
+    setupfiles::Sorter sorter_;
     QStringListModel addressItems_;
     QStringListModel autoFileItems_;
     QString autoFileText_ = QStringLiteral("test.txt");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace rz::setupfiles
+{
+
+// A name from the instrument or typed by the operator becomes a file in the
+// program's folder only if it cannot reach outside it: no separators, no
+// "." or "..", no control characters.
+inline bool isSafeLocalName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace rz::setupfiles

@@ -1,0 +1,147 @@
+#include "setupfiles/SetupFileOps.h"
+
+#include <QFileInfo>
+
+namespace rz::setupfiles
+{
+
+namespace
+{
+const QString selectAnyFile = QStringLiteral("Select any file.");
+}
+
+SetupFileOps::SetupFileOps(link::Session& session, StoreListing& listing, QObject* parent)
+    : QObject(parent), s_(session), listing_(listing)
+{
+}
+
+QByteArray SetupFileOps::nameField(const QString& name, int width)
+{
+    QByteArray field = name.toLatin1().left(width);
+    field.append(width - field.size(), '\0');
+    return field;
+}
+
+void SetupFileOps::sendStorePrefix()
+{
+    s_.send(listing_.selectedSiblingIndex() == 0 ? ":SRAM:STUP:NAME " : ":CARD:STUP:NAME ");
+}
+
+void SetupFileOps::Set_RecallClick()
+{
+    const auto& f = s_.flags;
+    if (!f.connected || !f.linkIdle || f.stepsRunning) {
+        s_.op().beep();
+        return;
+    }
+    const QString entry = listing_.selectedEntry();
+    if (entry.isEmpty()) {
+        s_.op().message(selectAnyFile, QString());
+        return;
+    }
+    s_.transferTarget = entry.left(8);
+    recallByName(s_.transferTarget);
+    s_.setStatus(s_.transferTarget + QStringLiteral(" RECALL"));
+}
+
+void SetupFileOps::recallByName(const QString& name)
+{
+    if (s_.flags.stepsRunning) s_.transferTarget = name;
+    if (s_.flags.oldFirmware) {
+        s_.send(QByteArray("*RCL ") + s_.transferTarget.mid(1).toLatin1() + '\n');
+    } else {
+        sendStorePrefix();
+        s_.send(nameField(name, 8));
+        s_.pause(namePauseMs);
+        s_.send(";RCL\n");
+        s_.pause(recallPauseMs);
+    }
+    if (s_.flags.stepsRunning) s_.resynchronise();
+}
+
+void SetupFileOps::OverWriteClick()
+{
+    if (s_.flags.stepsRunning) return;
+    const QString entry = listing_.selectedEntry();
+    if (entry.isEmpty()) {
+        s_.op().message(selectAnyFile, QString());
+        return;
+    }
+    s_.transferTarget = entry;
+    if (!s_.flags.oldFirmware)
+        saveByName(s_.transferTarget);
+    else if (listing_.selectedNode() == StoreListing::Internal)
+        saveByNumber(s_.transferTarget);
+    else
+        s_.op().message(QStringLiteral("Internalを選択して下さい"), QString());
+}
+
+void SetupFileOps::NewClick()
+{
+    if (s_.flags.stepsRunning) return;
+    if (s_.flags.oldFirmware) {
+        const QString text =
+            s_.op().askSetupName(QStringLiteral("(７桁のファイルＮｏ.)"), QStringLiteral("S"));
+        if (text.isNull()) return;
+        s_.transferTarget = QStringLiteral("S") + text;
+        saveByNumber(s_.transferTarget);
+    } else {
+        const QString text =
+            s_.op().askSetupName(QStringLiteral("(拡張子を除いて８文字)"), QStringLiteral(" "));
+        if (text.isNull()) return;
+        s_.transferTarget = text;
+        saveByName(s_.transferTarget);
+    }
+}
+
+void SetupFileOps::saveByNumber(const QString& name)
+{
+    if (!s_.flags.connected || !s_.flags.linkIdle) {
+        s_.op().beep();
+        return;
+    }
+    if (s_.flags.stepsRunning) s_.transferTarget = name;
+    s_.transferTarget = s_.transferTarget.left(8);
+    s_.send(QByteArray("*SAV ") + s_.transferTarget.mid(1).toLatin1() + '\n');
+    s_.setStatus(s_.transferTarget + QStringLiteral(" SAVE"));
+    listing_.requestListing();
+}
+
+void SetupFileOps::saveByName(const QString& name)
+{
+    if (!s_.flags.connected || !s_.flags.linkIdle) {
+        s_.op().beep();
+        return;
+    }
+    sendStorePrefix();
+    s_.send(nameField(name, 8) + '\0');
+    s_.pause(namePauseMs);
+    s_.send(";SAV\n");
+    s_.setStatus(name + QStringLiteral(" SAVE"));
+    listing_.requestListing();
+}
+
+void SetupFileOps::deleteByName()
+{
+    const bool byOperator = s_.flags.sortPhase == 0 && !s_.flags.renameInProgress;
+    if (byOperator) {
+        const QString entry = listing_.selectedEntry();
+        if (entry.isEmpty()) {
+            s_.op().message(selectAnyFile, QString());
+            return;
+        }
+        s_.transferTarget = entry;
+    }
+    if (s_.flags.oldFirmware) return;
+    sendStorePrefix();
+    s_.send(nameField(s_.transferTarget, 12));
+    s_.pause(namePauseMs);
+    s_.send(";DEL\n");
+    if (byOperator) {
+        s_.pause(deletePauseMs);
+        s_.setStatus(QFileInfo(s_.transferTarget).fileName() + QStringLiteral(" 削除"));
+        listing_.requestListing();
+    }
+}
+
+} // namespace rz::setupfiles

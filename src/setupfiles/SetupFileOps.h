@@ -1,0 +1,46 @@
+#pragma once
+
+#include "link/Session.h"
+#include "setupfiles/StoreListing.h"
+
+#include <QObject>
+
+namespace rz::setupfiles
+{
+
+// Recall, save and delete of setup files on the instrument, by name under
+// the newer command set and by number under the older one.
+class SetupFileOps : public QObject
+{
+    Q_OBJECT
+public:
+    SetupFileOps(link::Session& session, StoreListing& listing, QObject* parent = nullptr);
+
+    // Pop-up menu of the file list.
+    void Set_RecallClick();
+    void OverWriteClick();
+    void NewClick();
+    void Delete1Click() { deleteByName(); }
+
+    // ":SRAM:STUP:NAME " for the root and "Internal", ":CARD:STUP:NAME " else.
+    void sendStorePrefix();
+    void recallByName(const QString& name);
+    void saveByNumber(const QString& name);
+    void saveByName(const QString& name);
+    // Acts on transferTarget; the sort and the rename set it themselves.
+    void deleteByName();
+
+    // The name field of a name-addressed command: the first `width`
+    // characters, NUL-padded.
+    static QByteArray nameField(const QString& name, int width);
+
+    static constexpr int namePauseMs = 50;
+    static constexpr int recallPauseMs = 100;
+    static constexpr int deletePauseMs = 100;
+
+private:
+    link::Session& s_;
+    StoreListing& listing_;
+};
+
+} // namespace rz::setupfiles

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "link/Session.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringListModel>
+
+#include <functional>
+
+namespace rz::setupfiles
+{
+
+// The store tree's selection and the file list: asks the instrument for
+// the listing of the selected store and turns the reply into entries.
+class StoreListing : public QObject
+{
+    Q_OBJECT
+public:
+    // Absolute indexes of the tree's nodes.
+    enum Node { NoNode = -1, Root = 0, Internal = 1, Card = 2 };
+
+    explicit StoreListing(link::Session& session, QObject* parent = nullptr);
+
+    QStringListModel& fileList() { return fileList_; }
+    QStringList entries() const { return fileList_.stringList(); }
+
+    int selectedNode() const { return selectedNode_; }
+    // Index among its siblings: the root and "Internal" are 0, "Card" is 1.
+    int selectedSiblingIndex() const { return selectedNode_ == Card ? 1 : 0; }
+
+    // The tree asks whether the selection may change.
+    bool KXListChanging() const;
+    // Selects a node as the tree does (when allowed), then lists it through
+    // ScopeSetChange. Returns whether the selection changed.
+    bool selectNode(int node);
+    // Selection made by the step runner: no listing here.
+    void setSelectedNode(int node);
+    void ScopeSetChange();
+    void KXListDblClick();
+    void UpdataButClick();
+
+    void requestListing();
+    void onListReply();
+
+    // The file list's selected entry; empty when none.
+    int selectedRow() const { return selectedRow_; }
+    void setSelectedRow(int row);
+    QString selectedEntry() const;
+
+    // While sorted, entries stand in ascending order ignoring letter case.
+    bool sorted() const { return sorted_; }
+    void setSorted(bool sorted);
+
+    // Pop-up menu state under the older command set and while runs or the
+    // sort take the menu away.
+    bool recallEnabled() const { return recallEnabled_; }
+    bool saveEnabled() const { return saveEnabled_; }
+    bool popupAttached() const { return popupAttached_; }
+    void setPopupAttached(bool attached);
+
+    // Called when a listing completes while the sort waits for it.
+    void setSortStep(std::function<void()> step) { sortStep_ = std::move(step); }
+
+signals:
+    void selectedNodeChanged(int node);
+    void selectedRowChanged(int row);
+    void menuStateChanged();
+    // A listing has completed; emitted at the end of the handler.
+    void listingCompleted();
+
+private:
+    void appendEntries(const QStringList& names);
+    void setMenuEnabled(bool enabled);
+
+    link::Session& s_;
+    QStringListModel fileList_;
+    int selectedNode_ = NoNode;
+    int selectedRow_ = -1;
+    bool sorted_ = false;
+    bool recallEnabled_ = true;
+    bool saveEnabled_ = true;
+    bool popupAttached_ = true;
+    // An item cut off at the end of a receive, completed by the next one.
+    QByteArray partialItem_;
+    std::function<void()> sortStep_;
+};
+
+} // namespace rz::setupfiles
