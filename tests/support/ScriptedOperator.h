@@ -20,9 +20,9 @@ public:
     };
 
     QList<Asked> asked;
-    QQueue<bool> yesNoAnswers;    // an empty queue answers No
-    QQueue<QString> fileAnswers;  // an empty queue cancels
-    QQueue<QString> nameAnswers;  // Save-New answers; empty queue gives ""
+    QQueue<bool> yesNoAnswers;   // an empty queue answers No
+    QQueue<QString> fileAnswers; // an empty queue cancels
+    QQueue<QString> nameAnswers; // Save-New answers; empty queue gives ""
     // Called for every question, after it was recorded (tests act "during"
     // a message box, e.g. cut the link).
     std::function<void(const Asked&)> onAsk;
@@ -65,8 +65,7 @@ public:
     {
         QStringList out;
         for (const Asked& a : asked)
-            if (a.kind == kind)
-                out << a.text;
+            if (a.kind == kind) out << a.text;
         return out;
     }
 
@@ -74,7 +73,6 @@ private:
     void record(const Asked& a)
     {
         asked.append(a);
-        if (onAsk)
-            onAsk(a);
+        if (onAsk) onAsk(a);
     }
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/Core.h"
+#include "ScriptedOperator.h"
+
+#include <SimHost.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A core wired to a scripted operator, a temporary program folder and a
+// simulated instrument on its own loopback address.
+class SimCore
+{
+public:
+    explicit SimCore(const QString& address, kxsim::SimOptions options = {});
+    ~SimCore();
+
+    ScriptedOperator op;
+    QTemporaryDir dir;
+    std::unique_ptr<kxsim::SimHost> sim;
+    std::unique_ptr<rz::app::Core> core;
+
+    rz::link::Session& session() { return core->session(); }
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    bool started() const { return started_; }
+
+    // Connects to the simulator and waits for the identification.
+    bool connectAndIdentify(int timeoutMs = 5000);
+    // Waits until no reply is awaited (the idle handler is installed).
+    bool waitIdle(int timeoutMs = 5000);
+    // Selects a store node and waits for its listing.
+    bool list(int node, int timeoutMs = 5000);
+
+private:
+    bool started_ = false;
+};
+
+// Waits for a condition while processing events; false on time-out.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);

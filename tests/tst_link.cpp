@@ -1,0 +1,283 @@
+// The link: connection, identification and the receive event, against the
+// simulated instrument and a raw peer over loopback.
+#include "link/Identity.h"
+#include "RawPeer.h"
+#include "SimCore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using rz::link::ReplyHandler;
+
+class LinkTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identificationInPiecesIsShownOnce();
+    void identificationFieldsEndAtZeroByte();
+    void oldFirmware_data();
+    void oldFirmware();
+    void oldFirmwareStaysAcrossReconnects();
+    void reconnectToSameAddressOnlyIdentifies();
+    void connectToAnotherAddressDisconnectsFirst();
+    void refusedConnection();
+    void connectTimeOut();
+    void addressThatIsNoDottedAddressFails();
+    void bytesBeyondOneReceiveArriveInSeveral();
+    void ignoredBytesNeverReachTheNextHandler();
+    void connectAndQuitRefusedWhileBusy();
+};
+
+// 35 bytes: model, serial and version at their positions.
+static QByteArray identification(const QByteArray& version)
+{
+    QByteArray id = QByteArray("KX-4104").leftJustified(16, ' ') + ',' + "10001" + ',' +
+                    version.leftJustified(9, ' ');
+    return id.leftJustified(34, ' ') + '\n';
+}
+
+void LinkTest::identificationInPiecesIsShownOnce()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    RawPeer peer(QStringLiteral("127.0.0.2"));
+    QVERIFY(peer.listening());
+    core.connection().setAddress(QStringLiteral("127.0.0.2"));
+    core.connection().ConnectClick();
+    QVERIFY(peer.accept());
+    auto& s = core.session();
+    QVERIFY(waitFor([&] { return s.flags.connected; }));
+    QCOMPARE(s.status(), QStringLiteral("接続完了"));
+    QCOMPARE(s.connectStatus(), QStringLiteral("Connected"));
+    QVERIFY(waitFor([&] { return peer.readAll() == "*IDN?\n"; }));
+
+    QSignalSpy shown(&core.connection(), &rz::link::Connection::identityChanged);
+    const QByteArray id = identification("1.30");
+    QCOMPARE(id.size(), 35);
+    peer.write(id.left(10));
+    QVERIFY(waitFor([&] { return s.keptCount == 10; }));
+    peer.write(id.mid(10, 10));
+    QVERIFY(waitFor([&] { return s.keptCount == 20; }));
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(core.connection().model(), QStringLiteral("Model"));
+    peer.write(id.mid(20));
+    QVERIFY(shown.wait(3000));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(core.connection().model(), QStringLiteral("KX-4104         "));
+    QCOMPARE(core.connection().serialNo(), QStringLiteral("10001"));
+    QCOMPARE(core.connection().version(), QStringLiteral("1.30     "));
+    QCOMPARE(s.keptCount, 0);
+    QCOMPARE(s.replyHandler(), ReplyHandler::ignoreReply);
+    QVERIFY(s.flags.stepReady);
+    QVERIFY(!s.flags.oldFirmware);
+}
+
+void LinkTest::identificationFieldsEndAtZeroByte()
+{
+    QByteArray reply = identification("1.10");
+    reply[4] = '\0';
+    reply[19] = '\0';
+    const auto id = rz::link::Identity::parse(reply);
+    QCOMPARE(id.model, QStringLiteral("KX-4"));
+    QCOMPARE(id.serialNo, QStringLiteral("10"));
+    QCOMPARE(id.version, QStringLiteral("1.10     "));
+}
+
+void LinkTest::oldFirmware_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("old");
+    QTest::newRow("1.19") << "1.19     " << true;
+    QTest::newRow("0.90") << "0.90" << true;
+    QTest::newRow("1.2") << "1.2" << false;
+    QTest::newRow("1.20") << "1.20" << false;
+    QTest::newRow("2.00") << "2.00" << false;
+    QTest::newRow("leading blanks") << "  1.3" << false;
+    QTest::newRow("only first six count") << "1.1999999" << true;
+    QTest::newRow("not a number") << "V1.30" << true;
+    QTest::newRow("no hex") << "0x10" << true;
+    QTest::newRow("exponent") << "12e-1" << false;
+}
+
+void LinkTest::oldFirmware()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, old);
+    QCOMPARE(rz::link::Identity::isOldFirmware(field), old);
+}
+
+void LinkTest::oldFirmwareStaysAcrossReconnects()
+{
+    kxsim::SimOptions options;
+    options.firmware = "1.19";
+    SimCore a(QStringLiteral("127.0.0.3"), options);
+    QVERIFY(a.started());
+    QVERIFY(a.connectAndIdentify());
+    QVERIFY(a.session().flags.oldFirmware);
+
+    kxsim::SimOptions newer;
+    newer.address = QHostAddress(QStringLiteral("127.0.0.4"));
+    kxsim::SimHost b(newer);
+    QVERIFY(b.start());
+    a.core->connection().setAddress(QStringLiteral("127.0.0.4"));
+    QVERIFY(a.connectAndIdentify());
+    QCOMPARE(a.core->connection().version().trimmed(), QStringLiteral("1.30"));
+    QVERIFY(a.session().flags.oldFirmware);
+}
+
+void LinkTest::reconnectToSameAddressOnlyIdentifies()
+{
+    SimCore t(QStringLiteral("127.0.0.5"));
+    QVERIFY(t.connectAndIdentify());
+    t.sim->clearLog();
+    QSignalSpy shown(&t.core->connection(), &rz::link::Connection::identityChanged);
+    t.session().setStatus(QString());
+    t.core->connection().ConnectClick();
+    QCOMPARE(t.session().status(), QStringLiteral("接続完了"));
+    QVERIFY(shown.wait(3000));
+    QCOMPARE(t.sim->received(), QByteArray("*IDN?\n"));
+    QCOMPARE(t.sim->connectionCount(), 1);
+}
+
+void LinkTest::connectToAnotherAddressDisconnectsFirst()
+{
+    SimCore t(QStringLiteral("127.0.0.6"));
+    kxsim::SimOptions other;
+    other.address = QHostAddress(QStringLiteral("127.0.0.7"));
+    kxsim::SimHost second(other);
+    QVERIFY(second.start());
+    QVERIFY(t.connectAndIdentify());
+
+    QStringList statuses;
+    QStringList connectStatuses;
+    connect(&t.session(), &rz::link::Session::statusChanged,
+            [&](const QString& s) { statuses << s; });
+    connect(&t.session(), &rz::link::Session::connectStatusChanged,
+            [&](const QString& s) { connectStatuses << s; });
+    t.core->connection().setAddress(QStringLiteral("127.0.0.7"));
+    QVERIFY(t.connectAndIdentify());
+    QCOMPARE(statuses.mid(0, 3), (QStringList{"切断", "接続中", "接続完了"}));
+    QCOMPARE(connectStatuses.first(), QStringLiteral("Non Connect"));
+    QCOMPARE(connectStatuses.last(), QStringLiteral("Connected"));
+    QCOMPARE(second.connectionCount(), 1);
+    QVERIFY(waitFor([&] { return !t.sim->isConnected(); }));
+}
+
+void LinkTest::refusedConnection()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    core.connection().setAddress(QStringLiteral("127.0.0.8")); // nothing listens here
+    core.connection().ConnectClick();
+    QCOMPARE(core.session().status(), QStringLiteral("接続中"));
+    QVERIFY(waitFor([&] { return core.session().status() == QStringLiteral("接続失敗 Error"); }));
+    QVERIFY(!core.session().flags.connected);
+    QVERIFY(!core.session().Timer1.isActive());
+    QCOMPARE(op.asked.size(), 0); // no dialog
+}
+
+void LinkTest::connectTimeOut()
+{
+    SilentListener silent(QStringLiteral("127.0.0.9"));
+    QVERIFY(silent.ready());
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    core.session().Timer1.setInterval(300);
+    core.connection().setAddress(QStringLiteral("127.0.0.9"));
+    core.connection().ConnectClick();
+    QVERIFY(waitFor([&] { return core.session().status() == QStringLiteral("接続失敗 Time Up"); }));
+    QVERIFY(!core.session().flags.connected);
+    QVERIFY(!core.session().Timer1.isActive());
+}
+
+void LinkTest::addressThatIsNoDottedAddressFails()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    core.connection().setAddress(QStringLiteral("localhost"));
+    core.connection().ConnectClick();
+    QVERIFY(waitFor([&] { return core.session().status() == QStringLiteral("接続失敗 Error"); }));
+}
+
+void LinkTest::bytesBeyondOneReceiveArriveInSeveral()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    RawPeer peer(QStringLiteral("127.0.0.10"));
+    core.connection().setAddress(QStringLiteral("127.0.0.10"));
+    core.connection().ConnectClick();
+    QVERIFY(peer.accept());
+    auto& s = core.session();
+    QVERIFY(waitFor([&] { return s.flags.connected; }));
+    peer.write(identification("1.30"));
+    QVERIFY(waitFor([&] { return s.replyHandler() == ReplyHandler::ignoreReply; }));
+
+    QList<int> receives;
+    QByteArray got;
+    s.setRoutine(ReplyHandler::onDisplayReply, [&] {
+        receives << s.receivedCount;
+        got.append(s.received().data(), s.receivedCount);
+    });
+    s.install(ReplyHandler::onDisplayReply);
+    QByteArray block(10000, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 7);
+    peer.write(block);
+    QVERIFY(waitFor([&] { return got.size() == block.size(); }));
+    QCOMPARE(got, block);
+    QVERIFY(receives.size() >= 3);
+    for (int n : receives)
+        QVERIFY(n > 0 && n <= 4096);
+    QVERIFY(s.flags.linkIdle);
+}
+
+void LinkTest::ignoredBytesNeverReachTheNextHandler()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    RawPeer peer(QStringLiteral("127.0.0.11"));
+    core.connection().setAddress(QStringLiteral("127.0.0.11"));
+    core.connection().ConnectClick();
+    QVERIFY(peer.accept());
+    auto& s = core.session();
+    QVERIFY(waitFor([&] { return s.flags.connected; }));
+    peer.write(identification("1.30") + "stray bytes after the reply");
+    QVERIFY(waitFor([&] { return s.replyHandler() == ReplyHandler::ignoreReply; }));
+    QVERIFY(waitFor([&] { return s.socket().bytesAvailable() == 0; }));
+
+    QByteArray got;
+    s.setRoutine(ReplyHandler::onDisplayReply,
+                 [&] { got.append(s.received().data(), s.receivedCount); });
+    peer.write("late and unasked");
+    QTest::qWait(100);
+    QVERIFY(waitFor([&] { return s.socket().bytesAvailable() == 0; }));
+    s.install(ReplyHandler::onDisplayReply);
+    peer.write("wanted");
+    QVERIFY(waitFor([&] { return !got.isEmpty(); }));
+    QCOMPARE(got, QByteArray("wanted"));
+}
+
+void LinkTest::connectAndQuitRefusedWhileBusy()
+{
+    SimCore t(QStringLiteral("127.0.0.12"));
+    QVERIFY(t.connectAndIdentify());
+    auto& s = t.session();
+    s.flags.linkIdle = false; // as inside a receive event
+    t.core->connection().QuitClick();
+    QVERIFY(s.flags.connected);
+    t.sim->clearLog();
+    t.core->connection().ConnectClick();
+    s.flags.linkIdle = true;
+    s.flags.stepsRunning = true; // as during a run
+    t.core->connection().ConnectClick();
+    s.flags.stepsRunning = false;
+    QTest::qWait(50);
+    QCOMPARE(t.sim->received(), QByteArray());
+    t.core->connection().QuitClick();
+    QVERIFY(!s.flags.connected);
+    QCOMPARE(s.status(), QStringLiteral("切断"));
+    QCOMPARE(s.connectStatus(), QStringLiteral("Non Connect"));
+}
+
+QTEST_GUILESS_MAIN(LinkTest)
+#include "tst_link.moc"
