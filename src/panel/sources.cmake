@@ -1,0 +1,6 @@
+list(APPEND RZ_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PanelLayout.h
+  ${CMAKE_CURRENT_LIST_DIR}/ChannelSettings.h
+  ${CMAKE_CURRENT_LIST_DIR}/PanelSettings.h
+  ${CMAKE_CURRENT_LIST_DIR}/PanelFile.h ${CMAKE_CURRENT_LIST_DIR}/PanelFile.cpp
+)

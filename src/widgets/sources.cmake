@@ -1,0 +1,4 @@
+list(APPEND RZ_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SpinValueText.h ${CMAKE_CURRENT_LIST_DIR}/SpinValueText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Cspinedit_f.h ${CMAKE_CURRENT_LIST_DIR}/Cspinedit_f.cpp
+)
