@@ -71,6 +71,9 @@ void Connection::disconnectInstrument()
 
 void Connection::ClientSocket1Connected()
 {
+    // The pauses inside a split command only mean something if every piece
+    // leaves at once.
+    s_.socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
     s_.flags.connected = true;
     s_.flags.linkIdle = true;
     s_.fetchedCount = 0;

@@ -105,8 +105,10 @@ void StoreListing::onListReply()
     appendEntries(names);
     const bool lineFeedAtEnd = k < chunk.size() && chunk[k] == '\n';
     if (!lineFeedAtEnd) {
-        // An item cut off at the end of this receive continues in the next.
-        partialItem_ = chunk.mid(k);
+        // An item cut off at the end of this receive continues in the next;
+        // a remainder holding a line feed is the tail of an earlier reply.
+        const QByteArray rest = chunk.mid(k);
+        if (!rest.contains('\n')) partialItem_ = rest;
         return;
     }
     if (s_.socket().bytesAvailable() > 0) return;
