@@ -1,0 +1,97 @@
+// kxsim: the simulated KX oscilloscope on a loopback address.
+
+#include "SimOptions.h"
+#include "SimulatedInstrument.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace
+{
+
+bool readInt(const QCommandLineParser& p, const QString& name, qint64 min, qint64 max, qint64* out)
+{
+    if (!p.isSet(name)) return true;
+    bool ok = false;
+    const qint64 v = p.value(name).toLongLong(&ok);
+    if (!ok || v < min || v > max) {
+        std::fprintf(stderr, "kxsim: --%s wants a number from %lld to %lld\n", qPrintable(name),
+                     static_cast<long long>(min), static_cast<long long>(max));
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kxsim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("Simulated KX oscilloscope (loopback addresses only)."));
+    p.addHelpOption();
+    p.addOptions({
+        {"listen", "Address to listen on, within 127.0.0.0/8 (default 127.0.0.1).", "ADDRESS",
+         "127.0.0.1"},
+        {"port", "TCP port (default 5198).", "N", "5198"},
+        {"firmware",
+         "Reported firmware version; below 1.2 is the older command set (default 1.30).", "VERSION",
+         "1.30"},
+        {"model", "Reported model (default KX-4104).", "M", "KX-4104"},
+        {"serial", "Reported serial number, 5 characters (default 10001).", "S", "10001"},
+        {"store-folder", "Keep the stores in DIR/internal and DIR/card as <name>.set files.",
+         "DIR"},
+        {"chunk", "Write replies in chunks of N bytes (0: whole).", "N"},
+        {"chunk-gap", "Pause between chunks in ms (default 2).", "MS"},
+        {"junk", "Send N junk bytes before each bitmap.", "N"},
+        {"silent", "Ignore commands that start with PREFIX.", "PREFIX"},
+        {"close-after", "Close the connection after N reply bytes.", "N"},
+        {"delay", "Wait MS before each reply.", "MS"},
+        {"no-seed", "Start with empty stores instead of a few sample files."},
+    });
+    p.process(app);
+
+    kxsim::SimOptions o;
+    const QString addressText = p.value("listen");
+    o.address = addressText == QLatin1String("localhost") ? QHostAddress(QHostAddress::LocalHost)
+                                                          : QHostAddress(addressText);
+    if (!kxsim::isAllowedListenAddress(o.address)) {
+        std::fprintf(stderr, "kxsim: refusing to listen on %s: only 127.0.0.0/8 is allowed\n",
+                     qPrintable(addressText));
+        return 2;
+    }
+    qint64 port = 5198, chunk = 0, gap = o.chunkGapMs, junk = 0, closeAfter = -1, delay = 0;
+    if (!readInt(p, "port", 1, 65535, &port) || !readInt(p, "chunk", 0, 1 << 24, &chunk) ||
+        !readInt(p, "chunk-gap", 0, 60000, &gap) || !readInt(p, "junk", 0, 1 << 24, &junk) ||
+        !readInt(p, "close-after", -1, Q_INT64_C(1) << 40, &closeAfter) ||
+        !readInt(p, "delay", 0, 600000, &delay))
+        return 2;
+    o.port = quint16(port);
+    o.chunkSize = int(chunk);
+    o.chunkGapMs = int(gap);
+    o.junkBeforeBitmap = int(junk);
+    o.closeAfterReplyBytes = closeAfter;
+    o.replyDelayMs = int(delay);
+    o.firmware = p.value("firmware").toLatin1();
+    o.model = p.value("model").toLatin1();
+    o.serial = p.value("serial").toLatin1();
+    o.storeFolder = p.value("store-folder");
+    o.silentCommand = p.value("silent").toLatin1();
+    o.seed = !p.isSet("no-seed");
+
+    kxsim::SimulatedInstrument sim(o);
+    if (!sim.listen()) {
+        std::fprintf(stderr, "kxsim: cannot listen on %s:%u\n", qPrintable(o.address.toString()),
+                     unsigned(o.port));
+        return 1;
+    }
+    std::printf("kxsim listening on %s:%u\n", qPrintable(o.address.toString()), unsigned(o.port));
+    std::fflush(stdout);
+    return app.exec();
+}
