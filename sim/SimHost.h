@@ -29,8 +29,8 @@ public:
 
     QList<LogEntry> log() const;
     QByteArray received() const; // all chunks, concatenated
-    QList<QByteArray>
-    commands() const; // command lines without "\n"; a SET block is an entry of its own
+    // Command lines without "\n"; a SET block is an entry of its own.
+    QList<QByteArray> commands() const;
     void clearLog();
     // Blocks the caller only (its events are processed meanwhile), so it also
     // works inside QTRY_VERIFY.
