@@ -120,6 +120,8 @@ void SimulatedInstrument::onNewConnection()
             qCDebug(lcSim) << "a new connection replaces the old one";
             dropConnection();
         }
+        // Chunks written with gaps must leave as chunks, not be merged.
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
         connect(s, &QTcpSocket::readyRead, this, [this, s] {
             if (s == m_socket) onReadyRead();
