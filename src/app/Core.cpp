@@ -10,7 +10,7 @@ namespace rz::app
 Core::Core(link::Operator& op, QObject* parent)
     : QObject(parent), session_(op), connection_(session_), listing_(session_),
       setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
-      sorter_(session_, listing_, setupOps_, transfer_)
+      sorter_(session_, listing_, setupOps_, transfer_), capture_(session_, captureControls_)
 {
     settingsPath_ = FormSettings::pathFor(QCoreApplication::applicationFilePath());
 }
@@ -31,11 +31,24 @@ void Core::setProgramFolder(const QString& folder)
     session_.programFolder = f;
 }
 
+bool Core::mayChangePage() const
+{
+    const link::LinkFlags& f = session_.flags;
+    return f.captureIdle && f.sortPhase == 0 && !f.stepsRunning;
+}
+
+QString Core::helpFilePath() const
+{
+    if (!session_.flags.linkIdle) return {};
+    return programFolder() + QStringLiteral("DARir.HLP");
+}
+
 FormSettings Core::loadSettings()
 {
     const FormSettings s = FormSettings::load(settingsPath_);
     connection_.setAddress(s.address);
     autoFileItems_.setStringList(s.autoFiles);
+    captureControls_.setSpinFileNum(s.manNum);
     bool exists = false;
     const QStringList history = AddressHistory::load(historyPath(), &exists);
     if (exists) addressItems_.setStringList(history);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/FormSettings.h"
+#include "capture/CaptureControls.h"
+#include "capture/CaptureSeries.h"
 #include "link/Connection.h"
 #include "link/Session.h"
 #include "setupfiles/SetupFileOps.h"
@@ -30,9 +32,17 @@ public:
     setupfiles::SetupFileOps& setupOps() { return setupOps_; }
     setupfiles::Transfer& transfer() { return transfer_; }
     setupfiles::Sorter& sorter() { return sorter_; }
+    capture::CaptureControls& captureControls() { return captureControls_; }
+    capture::CaptureSeries& capture() { return capture_; }
 
     // Files dropped on the file list or pasted into it: uploaded in order.
     void dropFiles(const QStringList& paths) { transfer_.uploadFiles(paths); }
+
+    // The tab pages may change only while no capture series, sort or run is
+    // under way.
+    bool mayChangePage() const;
+    // The help file to open; empty while a receive is being handled.
+    QString helpFilePath() const;
 
     // Item lists of the address box and of the script box.
     QStringListModel& addressItems() { return addressItems_; }
@@ -63,6 +73,8 @@ private:
     setupfiles::SetupFileOps setupOps_;
     setupfiles::Transfer transfer_;
     setupfiles::Sorter sorter_;
+    capture::CaptureControls captureControls_;
+    capture::CaptureSeries capture_;
     QStringListModel addressItems_;
     QStringListModel autoFileItems_;
     QString autoFileText_ = QStringLiteral("test.txt");
