@@ -1,6 +1,18 @@
-#include <QApplication>
+#include "app/Application.h"
+#include "app/StartUp.h"
+
+#include <exception>
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    rz::app::Application app(argc, argv);
+    try {
+        rz::app::StartUp startUp;
+        return app.exec();
+    } catch (const std::exception& e) {
+        rz::app::Application::showException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        rz::app::Application::showException(QStringLiteral("Unknown exception"));
+    }
+    return 1;
 }

@@ -4,4 +4,17 @@ list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/IniFile.h ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
 )
 list(APPEND RZ_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Application.h ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ComboTextBinding.h ${CMAKE_CURRENT_LIST_DIR}/ComboTextBinding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesignFont.h
+  ${CMAKE_CURRENT_LIST_DIR}/DropDownCombo.h ${CMAKE_CURRENT_LIST_DIR}/DropDownCombo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Resources.h ${CMAKE_CURRENT_LIST_DIR}/Resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartUp.h ${CMAKE_CURRENT_LIST_DIR}/StartUp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TForm1.h ${CMAKE_CURRENT_LIST_DIR}/TForm1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetOperator.h ${CMAKE_CURRENT_LIST_DIR}/WidgetOperator.cpp
 )
+
+# The help file stands beside the program.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP ${CMAKE_BINARY_DIR}/DARir.HLP
+               COPYONLY)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP DESTINATION bin)

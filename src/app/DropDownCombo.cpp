@@ -1,0 +1,12 @@
+#include "app/DropDownCombo.h"
+
+namespace rz::app
+{
+
+void DropDownCombo::showPopup()
+{
+    emit droppingDown();
+    QComboBox::showPopup();
+}
+
+} // namespace rz::app

@@ -1,0 +1,21 @@
+#include "app/Resources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE declares its function in the enclosing namespace, so it is
+// called from the global one.
+static void registerRezarudoResources()
+{
+    Q_INIT_RESOURCE(rezarudo);
+}
+
+namespace rz::app
+{
+
+void initResources()
+{
+    static const bool done = (registerRezarudoResources(), true);
+    Q_UNUSED(done);
+}
+
+} // namespace rz::app

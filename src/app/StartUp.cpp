@@ -1,0 +1,43 @@
+#include "app/StartUp.h"
+
+#include "app/WidgetOperator.h"
+#include "autorun/TAutoRunForm.h"
+#include "capture/TImageForm.h"
+#include "dialogs/TSetAddress.h"
+#include "dialogs/TVersionBox.h"
+#include "panel/TPanelControl.h"
+#include "setupfiles/TSaveNewDlg.h"
+
+#include <QCoreApplication>
+
+namespace rz::app
+{
+
+StartUp::StartUp(const TForm1::Options& options)
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(applicationTitle));
+    form1_ = std::make_unique<TForm1>(options);
+    imageForm_ = std::make_unique<capture::TImageForm>();
+    saveNewDlg_ = std::make_unique<setupfiles::TSaveNewDlg>();
+    setAddress_ = std::make_unique<dialogs::TSetAddress>();
+    autoRunForm_ = std::make_unique<autorun::TAutoRunForm>();
+    panelControl_ = std::make_unique<panel::TPanelControl>();
+    versionBox_ = std::make_unique<dialogs::TVersionBox>();
+
+    // Closing the main window ends the program, whatever else is open.
+    for (QWidget* w : windows())
+        if (w != form1_.get()) w->setAttribute(Qt::WA_QuitOnClose, false);
+    if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
+    form1_->setVersionBox(versionBox_.get());
+    form1_->show();
+}
+
+StartUp::~StartUp() = default;
+
+QList<QWidget*> StartUp::windows() const
+{
+    return {form1_.get(),       imageForm_.get(),    saveNewDlg_.get(), setAddress_.get(),
+            autoRunForm_.get(), panelControl_.get(), versionBox_.get()};
+}
+
+} // namespace rz::app

@@ -1,0 +1,419 @@
+#include "app/TForm1.h"
+
+#include "app/ComboTextBinding.h"
+#include "app/DesignFont.h"
+#include "app/DropDownCombo.h"
+#include "app/Resources.h"
+#include "app/WidgetOperator.h"
+#include "capture/CapturePanel.h"
+#include "dialogs/TVersionBox.h"
+#include "setupfiles/SetupFilesPanel.h"
+#include "setupfiles/SplitterBar.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace rz::app
+{
+
+namespace
+{
+
+constexpr int toolBarHeight = 29;
+constexpr int kxPanelLeft = 8;
+constexpr int kxPanelTop = 31;
+constexpr int pageControlTop = 60;
+constexpr int directoryListMargin = 150;
+
+QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QToolButton* toolButton(const QString& name, const QString& image, QToolBar* bar)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setIcon(QIcon(image));
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+}
+
+// The local files of a drag, in the order given.
+QStringList localFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+TForm1::TForm1(const Options& options, QWidget* parent)
+    : QMainWindow(parent),
+      ownOperator_(options.op ? nullptr : std::make_unique<WidgetOperator>(this)),
+      core_(std::make_unique<Core>(options.op ? *options.op : *ownOperator_))
+{
+    initResources();
+    if (!options.programFolder.isEmpty()) core_->setProgramFolder(options.programFolder);
+    if (!options.settingsPath.isEmpty()) core_->setSettingsPath(options.settingsPath);
+
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("REZarudo"));
+    setFont(designFont());
+
+    buildMenus();
+    client_ = new QWidget(this);
+    setCentralWidget(client_);
+    buildToolBar();
+    KXPanel = new QWidget(client_);
+    KXPanel->setObjectName(QStringLiteral("KXPanel"));
+    KXPanel->move(kxPanelLeft, kxPanelTop);
+    buildLabels();
+    buildPages();
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    resize(designWidth, menuBar()->sizeHint().height() + designHeight);
+    layout()->activate();
+    FormCreate();
+
+    const FormSettings settings = core_->loadSettings();
+    move(settings.left, settings.top);
+    DispPanel->SpinFileNum->setValue(settings.manNum);
+    bindCore();
+    watchMousePresses();
+    setAcceptDrops(true);
+    client_->installEventFilter(this);
+}
+
+// The views go before the core that holds their models.
+TForm1::~TForm1()
+{
+    delete client_;
+}
+
+void TForm1::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = menuBar()->addMenu(QStringLiteral("ファイル"));
+    FileOpen = File1->addAction(QStringLiteral("開く"));
+    FileSave = File1->addAction(QStringLiteral("保存"));
+    FileSave->setEnabled(false);
+    Close1 = File1->addAction(QStringLiteral("閉じる"));
+    Close1->setEnabled(false);
+    Exit1 = File1->addAction(QStringLiteral("終了"));
+
+    N1 = menuBar()->addMenu(QStringLiteral("接続"));
+    Set = N1->addAction(QStringLiteral("設定"));
+    Connect = N1->addAction(QStringLiteral("接続"));
+    Quit = N1->addAction(QStringLiteral("切断"));
+
+    Tool1 = menuBar()->addMenu(QStringLiteral("ツール"));
+    SetautoRun = Tool1->addAction(QStringLiteral("自動実行設定"));
+    AutoRun = Tool1->addAction(QStringLiteral("実行"));
+    panel1 = Tool1->addAction(QStringLiteral("PanelControl"));
+
+    Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ"));
+    Help2 = Help1->addAction(QStringLiteral("ヘルプ"));
+    About1 = Help1->addAction(QStringLiteral("バージョン情報"));
+}
+
+void TForm1::buildToolBar()
+{
+    ToolBar1 = new QToolBar(client_);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setGeometry(0, 0, designWidth, toolBarHeight);
+
+    // Items join the lists only by the rules of the lists' owners, never
+    // because Enter was pressed; typed text stays exactly as typed.
+    const auto editableCombo = [this](const QString& name, int width) {
+        auto* box = new DropDownCombo(ToolBar1);
+        box->setObjectName(name);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        box->setFixedWidth(width);
+        ToolBar1->addWidget(box);
+        return box;
+    };
+    Address = editableCombo(QStringLiteral("Address"), 140);
+    ConnectBtn =
+        toolButton(QStringLiteral("ConnectBtn"), QStringLiteral(":/images/connect.png"), ToolBar1);
+    ToolBar1->addSeparator();
+    AutoFile = editableCombo(QStringLiteral("AutoFile"), 180);
+    AutoButton =
+        toolButton(QStringLiteral("AutoButton"), QStringLiteral(":/images/autorun.png"), ToolBar1);
+    ToolStop =
+        toolButton(QStringLiteral("ToolStop"), QStringLiteral(":/images/stop.png"), ToolBar1);
+}
+
+void TForm1::buildLabels()
+{
+    Model = label(QStringLiteral("Model"), KXPanel, QRect(8, 4, 260, 18));
+    Model->setObjectName(QStringLiteral("Model"));
+    StaticText1 = label(QStringLiteral("シリアルNo.　："), KXPanel, QRect(8, 22, 100, 18));
+    serialNo = label(QStringLiteral("serialNo"), KXPanel, QRect(110, 22, 160, 18));
+    serialNo->setObjectName(QStringLiteral("serialNo"));
+    StaticText2 = label(QStringLiteral("バージョン　　："), KXPanel, QRect(8, 40, 100, 18));
+    Version = label(QStringLiteral("Version"), KXPanel, QRect(110, 40, 160, 18));
+    Version->setObjectName(QStringLiteral("Version"));
+
+    ConnectStatus = label(QStringLiteral("    "), KXPanel, QRect(292, 4, 150, 18));
+    ConnectStatus->setObjectName(QStringLiteral("ConnectStatus"));
+    ConnectStatus->setFont(designFont(12, true));
+    Status = label(QString(), KXPanel, QRect(292, 24, 293, 18));
+    Status->setObjectName(QStringLiteral("Status"));
+}
+
+void TForm1::buildPages()
+{
+    PageControl1 = new QTabWidget(KXPanel);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    PageControl1->addTab(TabSheet1, QStringLiteral("SETUPファイル"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Display取得"));
+    PageControl1->setCurrentIndex(1);
+    PageControl1->move(0, pageControlTop);
+
+    // Both panels lie over the pages, below the tabs; at start both are
+    // shown, the capture panel on top.
+    const int panelTop = pageControlTop + PageControl1->tabBar()->sizeHint().height() + 2;
+    ListPanel = new setupfiles::SetupFilesPanel(core_->listing().fileList(), KXPanel);
+    ListPanel->move(0, panelTop);
+    DispPanel = new capture::CapturePanel(KXPanel);
+    DispPanel->move(0, panelTop);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::pageChanged);
+    connect(ListPanel, &setupfiles::SetupFilesPanel::KXSplitterMoved, this,
+            &TForm1::KXSplitterMoved);
+}
+
+void TForm1::bindCore()
+{
+    link::Session& session = core_->session();
+    link::Connection& connection = core_->connection();
+
+    Status->setText(session.status());
+    ConnectStatus->setText(session.connectStatus());
+    connect(&session, &link::Session::statusChanged, Status, &QLabel::setText);
+    connect(&session, &link::Session::connectStatusChanged, ConnectStatus, &QLabel::setText);
+    connect(&connection, &link::Connection::identityChanged, this, &TForm1::showIdentity);
+
+    addressBinding_ = new ComboTextBinding(
+        *Address, core_->addressItems(), [&connection] { return connection.address(); },
+        [&connection](const QString& text) { connection.setAddress(text); });
+    connect(&connection, &link::Connection::addressChanged, addressBinding_,
+            &ComboTextBinding::showText);
+    autoFileBinding_ = new ComboTextBinding(
+        *AutoFile, core_->autoFileItems(), [this] { return core_->autoFileText(); },
+        [this](const QString& text) { core_->setAutoFileText(text); });
+    connect(core_.get(), &Core::autoFileTextChanged, autoFileBinding_, &ComboTextBinding::showText);
+
+    connect(ConnectBtn, &QToolButton::clicked, &connection, &link::Connection::ConnectClick);
+    connect(Connect, &QAction::triggered, &connection, &link::Connection::ConnectClick);
+    connect(Quit, &QAction::triggered, &connection, &link::Connection::QuitClick);
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::showIdentity()
+{
+    const link::Connection& connection = core_->connection();
+    Model->setText(connection.model());
+    serialNo->setText(connection.serialNo());
+    Version->setText(connection.version());
+}
+
+void TForm1::watchMousePresses()
+{
+    for (QWidget* w : {KXPanel, static_cast<QWidget*>(PageControl1),
+                       static_cast<QWidget*>(PageControl1->tabBar()), TabSheet1,
+                       static_cast<QWidget*>(ListPanel), static_cast<QWidget*>(ToolBar1),
+                       ListPanel->FileList->viewport(), ListPanel->KXList->viewport()})
+        w->installEventFilter(this);
+}
+
+void TForm1::FormCreate()
+{
+    KXPanel->resize(client_->width() - 2 * KXPanel->x(), client_->height() - KXPanel->y());
+    for (QWidget* w : {static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(ListPanel),
+                       static_cast<QWidget*>(DispPanel)})
+        w->resize(KXPanel->width(), KXPanel->height() - w->y());
+    ListPanel->setKXListWidth(ListPanel->width() / 3);
+    ListPanel->KXSplitter->setMinSize(ListPanel->width() / 4);
+    KXSplitterMoved();
+}
+
+void TForm1::FormResize()
+{
+    ToolBar1->resize(client_->width(), ToolBar1->height());
+    KXPanel->resize(client_->width() - 16, client_->height() - KXPanel->y());
+    for (QWidget* w : {static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(ListPanel),
+                       static_cast<QWidget*>(DispPanel)})
+        w->resize(KXPanel->width(), KXPanel->height() - w->y());
+    KXSplitterMoved();
+    QListWidget* list = DispPanel->DirectoryList;
+    list->resize(list->width(), qMax(0, DispPanel->height() - directoryListMargin));
+}
+
+// The two buttons stand above the file list.
+void TForm1::KXSplitterMoved()
+{
+    const int left = ListPanel->FileList->x();
+    ListPanel->SortBut->move(left, ListPanel->SortBut->y());
+    ListPanel->UpdataBut->move(left + ListPanel->SortBut->width(), ListPanel->UpdataBut->y());
+}
+
+bool TForm1::PageControl1Changing() const
+{
+    return core_->mayChangePage();
+}
+
+void TForm1::PageControl1Change()
+{
+    if (!core_->mayChangePage()) return;
+    const bool setupPage = PageControl1->currentIndex() == 0;
+    ListPanel->setVisible(setupPage);
+    DispPanel->setVisible(!setupPage);
+}
+
+// Input that would change the page is refused beforehand (eventFilter); a
+// change made any other way is undone.
+void TForm1::pageChanged(int index)
+{
+    if (index == shownPage_) return;
+    if (!PageControl1Changing()) {
+        const QSignalBlocker blocker(PageControl1);
+        PageControl1->setCurrentIndex(shownPage_);
+        return;
+    }
+    shownPage_ = index;
+    PageControl1Change();
+}
+
+void TForm1::FormMouseDown()
+{
+    ListPanel->renameEdit->hide();
+}
+
+void TForm1::Help2Click()
+{
+    const QString path = core_->helpFilePath();
+    if (path.isEmpty()) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TForm1::About1Click()
+{
+    if (versionBox_) versionBox_->exec();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client_ && event->type() == QEvent::Resize)
+        FormResize();
+    else if (event->type() == QEvent::MouseButtonPress)
+        FormMouseDown();
+    if ((watched == PageControl1 || watched == PageControl1->tabBar()) &&
+        wouldChangePage(watched, event) && !PageControl1Changing())
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Input by which the tab bar or the tab widget itself would change the page.
+bool TForm1::wouldChangePage(const QObject* watched, QEvent* event) const
+{
+    const QTabBar* tabs = PageControl1->tabBar();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (watched != tabs) return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = tabs->tabAt(mouse->position().toPoint());
+        return index >= 0 && index != tabs->currentIndex();
+    }
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event)
+{
+    FormMouseDown();
+    QMainWindow::mousePressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!closedDown_) {
+        closedDown_ = true;
+        core_->closeDown(y(), x(), DispPanel->SpinFileNum->value());
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TForm1::dropLandsOnFileList(const QPoint& pos) const
+{
+    const QListView* list = ListPanel->FileList;
+    // At start the capture panel covers the list: a drop there is no drop on it.
+    const QWidget* hit = childAt(pos);
+    if (!hit || !(hit == list || list->isAncestorOf(hit))) return false;
+    const QPoint p = list->mapFrom(this, pos);
+    return p.x() > 0 && p.x() < list->width() && p.y() > 0 && p.y() < list->height();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    if (!dropLandsOnFileList(event->position().toPoint())) return;
+    // The uploads pause between their pieces; the drop itself ends first.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { core_->dropFiles(paths); }, Qt::QueuedConnection);
+}
+
+} // namespace rz::app

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/Core.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace rz::capture
+{
+class CapturePanel;
+}
+namespace rz::dialogs
+{
+class TVersionBox;
+}
+namespace rz::setupfiles
+{
+class SetupFilesPanel;
+}
+
+namespace rz::app
+{
+
+class ComboTextBinding;
+class DropDownCombo;
+class WidgetOperator;
+
+// Where the main window keeps its files and who answers its questions.
+struct FormOptions {
+    QString programFolder;        // empty: the executable's folder
+    QString settingsPath;         // empty: the executable's path with ".INI"
+    link::Operator* op = nullptr; // empty: real dialogs over the window
+};
+
+// The main window: tool bar, identification and status labels, the two
+// pages, menus and status bar. It owns the core, shows its state and hands
+// it every event; the decisions are the core's.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using Options = FormOptions;
+
+    // Size of the area below the menu bar, status bar included.
+    static constexpr int designWidth = 609;
+    static constexpr int designHeight = 572;
+
+    explicit TForm1(const Options& options = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Core& core() { return *core_; }
+    // Null when the window was given an operator of its own.
+    WidgetOperator* widgetOperator() { return ownOperator_.get(); }
+    void setVersionBox(dialogs::TVersionBox* box) { versionBox_ = box; }
+
+    // The area the layout rules measure: between menu bar and status bar.
+    QWidget* client() const { return client_; }
+
+    QToolBar* ToolBar1;
+    DropDownCombo* Address;
+    QToolButton* ConnectBtn;
+    DropDownCombo* AutoFile;
+    QToolButton* AutoButton;
+    QToolButton* ToolStop;
+
+    QWidget* KXPanel;
+    QLabel* Model;
+    QLabel* serialNo;
+    QLabel* Version;
+    QLabel* StaticText1;
+    QLabel* StaticText2;
+    QLabel* ConnectStatus;
+    QLabel* Status;
+
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1; // "SETUPファイル"
+    QWidget* TabSheet2; // "Display取得"
+    setupfiles::SetupFilesPanel* ListPanel;
+    capture::CapturePanel* DispPanel;
+
+    QStatusBar* StatusBar1;
+
+    QMenu* File1;
+    QAction* FileOpen;
+    QAction* FileSave;
+    QAction* Close1;
+    QAction* Exit1;
+    QMenu* N1;
+    QAction* Set;
+    QAction* Connect;
+    QAction* Quit;
+    QMenu* Tool1;
+    QAction* SetautoRun;
+    QAction* AutoRun;
+    QAction* panel1;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* About1;
+
+    void FormCreate();
+    void FormResize();
+    void KXSplitterMoved();
+    bool PageControl1Changing() const;
+    void PageControl1Change();
+    // Any mouse press on the window and its panels ends a rename unapplied.
+    void FormMouseDown();
+    void Help2Click();
+    void About1Click();
+
+    // A drop at this point of the window (window coordinates) lands on the
+    // file list: strictly inside its rectangle, with nothing over it.
+    bool dropLandsOnFileList(const QPoint& pos) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildLabels();
+    void buildPages();
+    void bindCore();
+    void watchMousePresses();
+    void pageChanged(int index);
+    bool wouldChangePage(const QObject* watched, QEvent* event) const;
+    void showIdentity();
+
+    std::unique_ptr<WidgetOperator> ownOperator_;
+    std::unique_ptr<Core> core_;
+    QWidget* client_ = nullptr;
+    ComboTextBinding* addressBinding_ = nullptr;
+    ComboTextBinding* autoFileBinding_ = nullptr;
+    dialogs::TVersionBox* versionBox_ = nullptr;
+    int shownPage_ = 1;
+    bool closedDown_ = false;
+};
+
+} // namespace rz::app

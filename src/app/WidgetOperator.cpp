@@ -1,0 +1,79 @@
+#include "app/WidgetOperator.h"
+
+#include "setupfiles/TSaveNewDlg.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace rz::app
+{
+
+WidgetOperator::WidgetOperator(QWidget* window) : window_(window) {}
+
+void WidgetOperator::setSaveNewDlg(setupfiles::TSaveNewDlg* dialog)
+{
+    saveNewDlg_ = dialog;
+}
+
+void WidgetOperator::beep()
+{
+    QApplication::beep();
+}
+
+void WidgetOperator::message(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, window_);
+    box.exec();
+}
+
+bool WidgetOperator::askYesNo(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    window_);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString WidgetOperator::chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,
+                                       const QString& filter)
+{
+    QFileDialog dialog(window_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!filter.isEmpty()) dialog.setNameFilter(nameFilters(filter));
+    // Without a default suffix the path is taken exactly as typed.
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString WidgetOperator::chooseOpenFile(const QString& filter)
+{
+    return QFileDialog::getOpenFileName(window_, QString(), QString(), nameFilters(filter));
+}
+
+QString WidgetOperator::askSetupName(const QString& hint, const QString& prefix)
+{
+    if (!saveNewDlg_) return {};
+    saveNewDlg_->Label2->setText(hint);
+    saveNewDlg_->StaticText1->setText(prefix);
+    saveNewDlg_->exec();
+    return saveNewDlg_->Edit1->text();
+}
+
+QString WidgetOperator::nameFilters(const QString& filter)
+{
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace rz::app

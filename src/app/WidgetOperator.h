@@ -1,0 +1,44 @@
+#pragma once
+
+#include "link/Operator.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace rz::setupfiles
+{
+class TSaveNewDlg;
+}
+
+namespace rz::app
+{
+
+// The operator at the screen: the system's beep, standard message boxes and
+// file dialogs, and the Save-New dialog.
+class WidgetOperator : public link::Operator
+{
+public:
+    // Dialogs are shown over `window`.
+    explicit WidgetOperator(QWidget* window = nullptr);
+
+    void setSaveNewDlg(setupfiles::TSaveNewDlg* dialog);
+
+    void beep() override;
+    void message(const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,
+                           const QString& filter) override;
+    QString chooseOpenFile(const QString& filter) override;
+    QString askSetupName(const QString& hint, const QString& prefix) override;
+
+    // "Bitmaps|*.bmp|All|*.*" (pairs of description and patterns, "|" between)
+    // in the file dialog's form "Bitmaps (*.bmp);;All (*.*)".
+    static QString nameFilters(const QString& filter);
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<setupfiles::TSaveNewDlg> saveNewDlg_;
+};
+
+} // namespace rz::app

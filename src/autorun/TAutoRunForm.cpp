@@ -1,0 +1,22 @@
+#include "autorun/TAutoRunForm.h"
+
+#include "app/DesignFont.h"
+
+#include <QPlainTextEdit>
+
+namespace rz::autorun
+{
+
+TAutoRunForm::TAutoRunForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("AutoRunForm"));
+    setWindowTitle(QStringLiteral("AutoRun_Log"));
+    setFont(app::designFont());
+    resize(428, 304);
+
+    Auto_Log = new QPlainTextEdit(QStringLiteral("Auto_Log"), this);
+    Auto_Log->setObjectName(QStringLiteral("Auto_Log"));
+    Auto_Log->setGeometry(5, 5, 417, 273);
+}
+
+} // namespace rz::autorun

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace rz::capture
+{
+
+// The display-capture page: how many pictures, whether and under which
+// numbers they are saved, the save folder, and the capture and stop buttons.
+class CapturePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CapturePanel(QWidget* parent = nullptr);
+
+    QGroupBox* RadioGroup2; // "取得方法"
+    QCheckBox* autoCheck;
+    QCheckBox* saveCheck;
+    QSpinBox* PageNum;
+    QLineEdit* nonAutoEdit; // stands over PageNum while continuous is off
+    QLabel* StaticText6;
+
+    QGroupBox* RadioGroup1; // "保存ファイル名"
+    QRadioButton* RadioAutoNum;
+    QRadioButton* RadioManNum;
+    QLabel* StaticText4;
+    QSpinBox* SpinFileNum;
+    QLabel* StaticText3;
+    QLabel* StaticText5;
+    QLabel* StaticText7;
+
+    QGroupBox* RadioGroup3; // "保存ディレクトリ"
+    QComboBox* DriveComboBox1;
+    QListWidget* DirectoryList;
+
+    QPushButton* CDSP;
+    QPushButton* Stop;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildCountGroup();
+    void buildNumberGroup();
+    void buildFolderGroup();
+};
+
+} // namespace rz::capture

@@ -1,0 +1,56 @@
+#include "setupfiles/TSaveNewDlg.h"
+
+#include "app/DesignFont.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace rz::setupfiles
+{
+
+TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SaveNewDlg"));
+    setWindowTitle(QStringLiteral("Save-New"));
+    setFont(app::designFont());
+    setFixedSize(314, 165);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(8, 8, 298, 110);
+
+    Label1 = new QLabel(QStringLiteral("ファイル名設定"), this);
+    Label1->setGeometry(20, 16, 200, 18);
+    Label2 = new QLabel(this);
+    Label2->setGeometry(20, 38, 270, 18);
+
+    const QFont big = app::designFont(16);
+    StaticText1 = new QLabel(QStringLiteral("S"), this);
+    StaticText1->setFont(big);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StaticText1->setGeometry(40, 72, 24, 24);
+    Edit1 = new QLineEdit(QStringLiteral("0000000"), this);
+    Edit1->setFont(big);
+    Edit1->setGeometry(68, 72, 120, 24);
+    StaticText2 = new QLabel(QStringLiteral(".set"), this);
+    StaticText2->setFont(big);
+    StaticText2->setGeometry(192, 72, 60, 24);
+
+    SetBtn = new QPushButton(QStringLiteral("OK"), this);
+    SetBtn->setGeometry(70, 128, 80, 26);
+    SetBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn->setGeometry(164, 128, 80, 26);
+
+    connect(SetBtn, &QPushButton::clicked, this, &TSaveNewDlg::SetBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSaveNewDlg::SetBtnClick()
+{
+    accept();
+}
+
+} // namespace rz::setupfiles
