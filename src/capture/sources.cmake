@@ -1,4 +1,6 @@
 list(APPEND RZ_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureControls.h ${CMAKE_CURRENT_LIST_DIR}/CaptureControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureSeries.h ${CMAKE_CURRENT_LIST_DIR}/CaptureSeries.cpp
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CapturePanel.h ${CMAKE_CURRENT_LIST_DIR}/CapturePanel.cpp

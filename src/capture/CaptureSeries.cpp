@@ -1,0 +1,269 @@
+#include "capture/CaptureSeries.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <climits>
+
+namespace rz::capture
+{
+
+using link::ReplyHandler;
+
+CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, QObject* parent)
+    : QObject(parent), s_(session), c_(controls)
+{
+    for (int i = 0; i < maxPages; ++i)
+        captureNames_.append(QString());
+    s_.setRoutine(ReplyHandler::onDisplayReply, [this] { onDisplayReply(); });
+    connect(&s_, &link::Session::linkLost, this, &CaptureSeries::linkLost);
+    // The operator's own disconnect says nothing on linkLost; by the time
+    // this queued call runs a failure has already been dealt with there.
+    connect(&s_.socket(), &QTcpSocket::disconnected, this, &CaptureSeries::socketClosed,
+            Qt::QueuedConnection);
+}
+
+QString CaptureSeries::captureFileName(const QString& folder, qint64 number)
+{
+    QString path = folder.isEmpty() ? QDir::currentPath() : folder;
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path + QStringLiteral("D%1.bmp").arg(number);
+}
+
+int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount)
+{
+    int base = 0;
+    for (int i = 0; i < pageCount;) {
+        if (QFileInfo::exists(captureFileName(folder, base + i))) {
+            base += i + 1;
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    return base;
+}
+
+qint64 CaptureSeries::overwriteScan(const QString& folder, qint64 start, int pageCount)
+{
+    qint64 k = 0;
+    int run = 0;
+    while (run < pageCount) {
+        if (QFileInfo::exists(captureFileName(folder, start + k)))
+            run = 0;
+        else
+            ++run;
+        ++k;
+    }
+    return k;
+}
+
+QString CaptureSeries::scratchFile() const
+{
+    return s_.programFolder + QStringLiteral("bmpfile.bmp");
+}
+
+bool CaptureSeries::bitmapOutstanding() const
+{
+    return !s_.flags.captureIdle && s_.flags.connected &&
+           s_.replyHandler() == ReplyHandler::onDisplayReply;
+}
+
+void CaptureSeries::CDSPClick()
+{
+    if (!s_.flags.linkIdle || s_.flags.stepsRunning) return;
+    // Bytes still coming for the earlier request belong to no new file.
+    if (bitmapOutstanding()) return;
+    captureCount_ = 0;
+    captureIndex_ = 0;
+    namesReady_ = false;
+    for (QString& name : captureNames_)
+        name.clear();
+    if (c_.saveChecked() && c_.manualNumbering()) {
+        const qint64 start = c_.spinFileNum();
+        const int pages = c_.pageNum();
+        const qint64 k = overwriteScan(c_.folder(), start, pages);
+        if (k > pages) {
+            if (!s_.op().askYesNo(QStringLiteral("既存のファイルに上書きしますか。"),
+                                  QStringLiteral("REZarudo"))) {
+                c_.setSpinFileNum(static_cast<int>(qMin<qint64>(start + k - pages, INT_MAX)));
+                return;
+            }
+        }
+    }
+    captureStep();
+}
+
+void CaptureSeries::StopClick()
+{
+    if (s_.flags.linkIdle && !s_.flags.stepsRunning) s_.flags.stopRequested = true;
+}
+
+void CaptureSeries::captureStep()
+{
+    link::LinkFlags& f = s_.flags;
+    if (bitmapOutstanding()) return;
+    autoNumberBase_ = 0;
+    f.stopRequested = false;
+    pageCount_ = c_.pageNum();
+    if (c_.saveChecked()) {
+        if (!c_.autoChecked()) pageCount_ = 1;
+        if (captureIndex_ >= pageCount_) f.stopRequested = true;
+    } else if (c_.autoChecked()) {
+        captureIndex_ = 0;
+    }
+    if (!f.connected) {
+        s_.op().beep();
+        return;
+    }
+    if (f.stopRequested) {
+        endCaptureSeries();
+        return;
+    }
+
+    f.captureIdle = false;
+    s_.setStatus(QStringLiteral("Display取得中 %1").arg(captureCount_ + 1));
+    // A picture cut off earlier (the link went down) is not kept, and the
+    // new reply is searched for its start afresh.
+    if (s_.transferFile.isOpen() && s_.transferFile.fileName() == openPicture_)
+        s_.closeTransferFile(true);
+    s_.blockReceived = 0;
+    f.bitmapStarted = false;
+    signatureTail_.clear();
+    writeFailed_ = false;
+
+    if (c_.saveChecked()) {
+        const QString folder = c_.folder();
+        if (!c_.manualNumbering()) {
+            if (!namesReady_) {
+                autoNumberBase_ = autoNumberSearch(folder, pageCount_);
+                for (int i = 0; i < pageCount_; ++i)
+                    captureNames_[i] = captureFileName(folder, autoNumberBase_ + i);
+                namesReady_ = true;
+                c_.setStatusBarText(QStringLiteral("保存先 ") + captureNames_[0] +
+                                    QStringLiteral("～"));
+            }
+        } else {
+            const qint64 start = c_.spinFileNum();
+            for (int i = 0; i < pageCount_; ++i)
+                captureNames_[i] = captureFileName(folder, start + i);
+            namesReady_ = true;
+        }
+        // A DISP line of a script takes one picture.
+        if (f.stepsRunning) f.stopRequested = true;
+    } else {
+        if (!c_.autoChecked()) f.stopRequested = true;
+        captureNames_[captureIndex_] = scratchFile();
+        c_.setStatusBarText(QString());
+    }
+
+    // Only names of this series are ever used: an index beyond the names
+    // built (the count raised while the series runs) has none.
+    const QString name = captureIndex_ < maxPages ? captureNames_[captureIndex_] : QString();
+    s_.closeTransferFile();
+    s_.transferFile.setFileName(name);
+    if (name.isEmpty() || !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        s_.op().message(QStringLiteral("ファイルが開けません"), QString());
+        endCaptureSeries();
+        return;
+    }
+    openPicture_ = name;
+    c_.setStatusBarText(c_.saveChecked() ? QStringLiteral("保存先 ") + name : QString());
+    s_.install(ReplyHandler::onDisplayReply);
+    s_.send(":CDSP?\n");
+
+    // The next series goes on after this one's numbers.
+    if (c_.saveChecked() && c_.manualNumbering() && captureIndex_ + 1 == pageCount_)
+        c_.setSpinFileNum(c_.spinFileNum() + pageCount_);
+}
+
+void CaptureSeries::onDisplayReply()
+{
+    link::LinkFlags& f = s_.flags;
+    QByteArrayView data = s_.received();
+    QByteArray joined;
+    if (!f.bitmapStarted) {
+        f.stepReady = false;
+        // The signature may have begun in the last bytes of the previous receive.
+        joined = signatureTail_ + data.toByteArray();
+        const qsizetype p = joined.indexOf("BM6");
+        if (p < 0) {
+            signatureTail_ = joined.right(2);
+            return;
+        }
+        signatureTail_.clear();
+        f.bitmapStarted = true;
+        data = QByteArrayView(joined).sliced(p);
+    }
+    // Whatever follows the bitmap's last byte belongs to no picture.
+    const qsizetype n = qMin<qsizetype>(data.size(), bitmapSize - s_.blockReceived);
+    if (n > 0) {
+        if (s_.transferFile.write(data.data(), n) != n) writeFailed_ = true;
+        s_.blockReceived += static_cast<int>(n);
+    }
+    if (s_.blockReceived < bitmapSize) return;
+    completePicture();
+}
+
+void CaptureSeries::completePicture()
+{
+    link::LinkFlags& f = s_.flags;
+    if (!s_.transferFile.flush()) writeFailed_ = true;
+    s_.closeTransferFile(writeFailed_);
+    openPicture_.clear();
+    f.bitmapStarted = false;
+    if (writeFailed_) {
+        // A short file is no picture: nothing is shown and the series ends.
+        endCaptureSeries();
+        s_.setStatus(QStringLiteral("Display取得失敗"));
+        return;
+    }
+    s_.setStatus(QStringLiteral("Display表示 %1").arg(captureCount_ + 1));
+    emit pictureCompleted(captureNames_[captureIndex_]);
+    ++captureIndex_;
+    ++captureCount_;
+    if (f.stopRequested) {
+        endCaptureSeries(true);
+        return;
+    }
+    f.captureIdle = true;
+    captureStep();
+}
+
+void CaptureSeries::endCaptureSeries(bool replyCompleted)
+{
+    link::LinkFlags& f = s_.flags;
+    captureCount_ = 0;
+    captureIndex_ = 0;
+    s_.install(ReplyHandler::ignoreReply);
+    s_.blockReceived = 0;
+    namesReady_ = false;
+    f.linkIdle = true;
+    f.captureIdle = true;
+    if (replyCompleted) f.stepReady = true;
+}
+
+void CaptureSeries::abandonPicture()
+{
+    if (s_.transferFile.isOpen() && s_.transferFile.fileName() == openPicture_)
+        s_.closeTransferFile(true);
+    openPicture_.clear();
+    s_.flags.bitmapStarted = false;
+    signatureTail_.clear();
+    endCaptureSeries();
+    s_.setStatus(QStringLiteral("Display取得失敗"));
+}
+
+void CaptureSeries::linkLost()
+{
+    if (s_.flags.captureIdle || s_.replyHandler() != ReplyHandler::onDisplayReply) return;
+    abandonPicture();
+}
+
+void CaptureSeries::socketClosed()
+{
+    if (s_.flags.connected) return; // connected again meanwhile
+    linkLost();
+}
+
+} // namespace rz::capture

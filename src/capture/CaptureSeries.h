@@ -1,0 +1,83 @@
+#pragma once
+
+#include "capture/CaptureControls.h"
+#include "link/Session.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+namespace rz::capture
+{
+
+// Screen captures from the instrument: one press of "取得" (or one DISP line
+// of a script) starts a series of pictures, each asked for with ":CDSP?",
+// received into its file and shown, under numbered names when saving.
+class CaptureSeries : public QObject
+{
+    Q_OBJECT
+public:
+    // The instrument's screen as a Windows bitmap file: "BM", then this
+    // size in little-endian order.
+    static constexpr int bitmapSize = 385078;
+    static constexpr int maxPages = 20;
+
+    CaptureSeries(link::Session& session, CaptureControls& controls, QObject* parent = nullptr);
+
+    // "取得": starts a series; ignored while a picture is still arriving.
+    void CDSPClick();
+    // "ストップ": the series ends once the picture in transfer has arrived.
+    void StopClick();
+    // Prepares the file of the next picture and asks for it.
+    void captureStep();
+    // The bitmap reply, one receive at a time.
+    void onDisplayReply();
+    // Back to idle; a series that ended on a completed reply lets a run go on.
+    void endCaptureSeries(bool replyCompleted = false);
+
+    // Full path of a numbered capture.
+    static QString captureFileName(const QString& folder, qint64 number);
+    // Lowest n >= 0 for which Dn.bmp ... D(n + pageCount - 1).bmp are all
+    // absent from the folder.
+    static int autoNumberSearch(const QString& folder, int pageCount);
+    // Numbers examined from `start` until `pageCount` free ones in a row
+    // were found; more than pageCount means a file would be overwritten.
+    static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount);
+
+    QStringList captureNames() const { return captureNames_; }
+    int captureCount() const { return captureCount_; }
+    int captureIndex() const { return captureIndex_; }
+    int pageCount() const { return pageCount_; }
+    int autoNumberBase() const { return autoNumberBase_; }
+    bool namesReady() const { return namesReady_; }
+    // A request of the running series awaits the rest of its bitmap.
+    bool bitmapOutstanding() const;
+
+signals:
+    // A complete picture is in this file; the viewer shows it.
+    void pictureCompleted(const QString& path);
+
+private:
+    void linkLost();
+    void socketClosed();
+    // The picture in transfer will never complete: its file goes.
+    void abandonPicture();
+    void completePicture();
+    QString scratchFile() const;
+
+    link::Session& s_;
+    CaptureControls& c_;
+    QStringList captureNames_;
+    int captureCount_ = 0;
+    int captureIndex_ = 0;
+    int pageCount_ = 1;
+    int autoNumberBase_ = 0;
+    bool namesReady_ = false;
+    // File of the picture in transfer, while it is open.
+    QString openPicture_;
+    bool writeFailed_ = false;
+    // The last bytes of a receive without "BM6": the signature may begin there.
+    QByteArray signatureTail_;
+};
+
+} // namespace rz::capture
