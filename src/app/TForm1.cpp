@@ -98,8 +98,14 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
 
+    // The menu bar's height is known only once laid out (a native one has none).
     resize(designWidth, menuBar()->sizeHint().height() + designHeight);
     layout()->activate();
+    const int shortBy = designHeight - client_->height() - StatusBar1->height();
+    if (shortBy != 0) {
+        resize(width(), height() + shortBy);
+        layout()->activate();
+    }
     FormCreate();
 
     const FormSettings settings = core_->loadSettings();
@@ -111,9 +117,11 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     client_->installEventFilter(this);
 }
 
-// The views go before the core that holds their models.
+// The views go before the core that holds their models; while they go,
+// their events are none of the window's business.
 TForm1::~TForm1()
 {
+    destroying_ = true;
     delete client_;
 }
 
@@ -161,6 +169,8 @@ void TForm1::buildToolBar()
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setCompleter(nullptr);
         box->setFixedWidth(width);
+        // Files dropped here are the window's business, not text to insert.
+        box->lineEdit()->setAcceptDrops(false);
         ToolBar1->addWidget(box);
         return box;
     };
@@ -340,6 +350,7 @@ void TForm1::About1Click()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (destroying_) return false;
     if (watched == client_ && event->type() == QEvent::Resize)
         FormResize();
     else if (event->type() == QEvent::MouseButtonPress)
@@ -353,10 +364,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 // Input by which the tab bar or the tab widget itself would change the page.
 bool TForm1::wouldChangePage(const QObject* watched, QEvent* event) const
 {
-    const QTabBar* tabs = PageControl1->tabBar();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
+        const QTabBar* tabs = PageControl1->tabBar();
         if (watched != tabs) return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int index = tabs->tabAt(mouse->position().toPoint());

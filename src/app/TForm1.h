@@ -147,6 +147,7 @@ private:
     dialogs::TVersionBox* versionBox_ = nullptr;
     int shownPage_ = 1;
     bool closedDown_ = false;
+    bool destroying_ = false;
 };
 
 } // namespace rz::app
