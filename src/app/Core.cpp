@@ -10,7 +10,8 @@ namespace rz::app
 Core::Core(link::Operator& op, QObject* parent)
     : QObject(parent), session_(op), connection_(session_), listing_(session_),
       setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
-      sorter_(session_, listing_, setupOps_, transfer_), capture_(session_, captureControls_)
+      sorter_(session_, listing_, setupOps_, transfer_), capture_(session_, captureControls_),
+      runner_(*this), panelExchange_(*this)
 {
     settingsPath_ = FormSettings::pathFor(QCoreApplication::applicationFilePath());
 }
@@ -29,6 +30,7 @@ void Core::setProgramFolder(const QString& folder)
     QString f = QDir(folder).absolutePath();
     if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
     session_.programFolder = f;
+    panelExchange_.setProgramPath(f + QCoreApplication::applicationName());
 }
 
 bool Core::mayChangePage() const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/FormSettings.h"
+#include "autorun/StepRunner.h"
 #include "capture/CaptureControls.h"
 #include "capture/CaptureSeries.h"
 #include "link/Connection.h"
 #include "link/Session.h"
+#include "panel/PanelExchange.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
 #include "setupfiles/StoreListing.h"
@@ -34,6 +36,8 @@ public:
     setupfiles::Sorter& sorter() { return sorter_; }
     capture::CaptureControls& captureControls() { return captureControls_; }
     capture::CaptureSeries& capture() { return capture_; }
+    autorun::StepRunner& runner() { return runner_; }
+    panel::PanelExchange& panelExchange() { return panelExchange_; }
 
     // Files dropped on the file list or pasted into it: uploaded in order.
     void dropFiles(const QStringList& paths) { transfer_.uploadFiles(paths); }
@@ -75,6 +79,8 @@ private:
     setupfiles::Sorter sorter_;
     capture::CaptureControls captureControls_;
     capture::CaptureSeries capture_;
+    autorun::StepRunner runner_;
+    panel::PanelExchange panelExchange_;
     QStringListModel addressItems_;
     QStringListModel autoFileItems_;
     QString autoFileText_ = QStringLiteral("test.txt");

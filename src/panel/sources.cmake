@@ -3,6 +3,7 @@ list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChannelSettings.h
   ${CMAKE_CURRENT_LIST_DIR}/PanelSettings.h
   ${CMAKE_CURRENT_LIST_DIR}/PanelFile.h ${CMAKE_CURRENT_LIST_DIR}/PanelFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelExchange.h ${CMAKE_CURRENT_LIST_DIR}/PanelExchange.cpp
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.h ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.cpp

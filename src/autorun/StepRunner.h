@@ -1,0 +1,109 @@
+#pragma once
+
+#include "autorun/ScriptText.h"
+#include "autorun/ScriptVariables.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QStringList>
+
+namespace rz::app
+{
+class Core;
+}
+
+namespace rz::autorun
+{
+
+// Runs auto-run scripts and the panel exchange's internal lines: one line
+// per call, each line's operation completing through the link's reply
+// handlers, which call the runner again.
+class StepRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StepRunner(app::Core& core, QObject* parent = nullptr);
+
+    // Tool button / menu "実行".
+    void AutoRunClick();
+    // Tool button "ToolStop".
+    void ToolStopClick();
+    // Menu "自動実行設定".
+    void SetautoRunClick();
+    // The script box is about to show its list.
+    void AutoFileDropDown() { recordScriptHistory(); }
+    // Two lines run by the same runner, without log window or lock.
+    void startInternalSequence(const QStringList& lines);
+
+    // Runs the next line.
+    void run();
+
+    int lineNumber() const { return lineNumber_; }
+    bool internalSequence() const { return internalSequence_; }
+    bool locked() const { return locked_; }
+    // Everything appended to the log window so far, this session.
+    QStringList log() const { return log_; }
+
+signals:
+    void logAppended(const QString& line);
+    void logShown();
+    void logHidden();
+    // Menus and the address and script boxes are locked during a script run.
+    void lockedChanged(bool locked);
+    // The internal lines have all run: the panel window is to be shown.
+    void internalSequenceFinished();
+
+private:
+    struct Arg {
+        QByteArray text;
+        int count = 0;        // characters before the delimiter; 0: missing
+        bool tooLong = false; // does not fit its working field
+    };
+
+    bool nextLine();
+    void defineVariable();
+    void command();
+    bool storeOption();
+    void connectLine();
+    void dispLine();
+    void recallLine();
+    void saveLine();
+    void setLine();
+    void getLine();
+    void unknownLine();
+
+    // Reads an argument, trimmed, replaced by a variable's value when it
+    // names one.
+    Arg readArgument(QByteArrayView source, Until kind, int capacity);
+    // Logs and asks "ERROR <word>  line:<n>"; true for Yes (stop).
+    bool reportScriptError(const QString& word);
+    // A Yes/No question with the step time-out off; true for Yes.
+    bool ask(const QString& question);
+    // A Yes answer stops the run, No goes on with the next line.
+    void stopOrSkip(bool stop);
+    bool inFileList(const QByteArray& name) const;
+    void unlock(bool pageNum);
+
+    void appendLog(const QString& line);
+    void recordScriptHistory();
+    void stopRun();
+    void endOfScript();
+    void endOfInternalSequence();
+    void setLocked(bool locked);
+    void Timer2Timer();
+
+    app::Core& core_;
+    QFile scriptFile_;
+    QByteArray line_;
+    QByteArray word_;
+    int lineNumber_ = 0;
+    ScriptVariables variables_;
+    bool internalSequence_ = false;
+    QStringList internalLines_;
+    int internalLineIndex_ = 0;
+    bool locked_ = false;
+    QStringList log_;
+};
+
+} // namespace rz::autorun

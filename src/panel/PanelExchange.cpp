@@ -1,0 +1,74 @@
+#include "panel/PanelExchange.h"
+
+#include "app/Core.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace rz::panel
+{
+
+PanelExchange::PanelExchange(app::Core& core, QObject* parent)
+    : QObject(parent), core_(core), programPath_(QCoreApplication::applicationFilePath())
+{
+    connect(&core_.runner(), &autorun::StepRunner::internalSequenceFinished, this,
+            &PanelExchange::showPanelWindow);
+}
+
+QString PanelExchange::panelWorkFile() const
+{
+    const QFileInfo info(programPath_);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return info.absolutePath() + QLatin1Char('/') + (dot > 0 ? name.left(dot) : name) +
+           QStringLiteral(".set");
+}
+
+QString PanelExchange::panelSendFile() const
+{
+    return core_.programFolder() + QStringLiteral("PANELSET.set");
+}
+
+QStringList PanelExchange::fetchLines() const
+{
+    // The runner drops the character before each line feed: the blank keeps
+    // the path whole.
+    return {QStringLiteral("SAVE -I PANELSET.set\n"),
+            QStringLiteral("GET -I PANELSET.set,") + panelWorkFile() + QStringLiteral(" \n")};
+}
+
+QStringList PanelExchange::sendLines() const
+{
+    return {QStringLiteral("SET -I ") + panelSendFile() + QStringLiteral(" \n"),
+            QStringLiteral("RECALL -I PANELSET.set \n")};
+}
+
+bool PanelExchange::panel1Click()
+{
+    const auto& f = core_.session().flags;
+    // A sequence already running (a send-back under way) is never interrupted.
+    if (f.oldFirmware || !f.connected || !f.linkIdle || !f.captureIdle || f.stepsRunning)
+        return false;
+    core_.runner().startInternalSequence(fetchLines());
+    return true;
+}
+
+bool PanelExchange::sendBack()
+{
+    auto& s = core_.session();
+    if (!s.flags.connected || !s.flags.linkIdle || s.flags.stepsRunning) {
+        s.op().beep();
+        return false;
+    }
+    core_.runner().startInternalSequence(sendLines());
+    return true;
+}
+
+void PanelExchange::windowClosed()
+{
+    QFile::remove(panelSendFile());
+    QFile::remove(panelWorkFile());
+}
+
+} // namespace rz::panel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace rz::app
+{
+class Core;
+}
+
+namespace rz::panel
+{
+
+// Moves the instrument's panel file between the instrument and the PC as
+// two-line internal sequences run by the step runner: fetch (SAVE, GET) and
+// send-back (SET, RECALL).
+class PanelExchange : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PanelExchange(app::Core& core, QObject* parent = nullptr);
+
+    // The program's path with ".set" in place of its extension: the local
+    // copy of the fetched panel file.
+    QString panelWorkFile() const;
+    // Program folder + "PANELSET.set": the file written by the window.
+    QString panelSendFile() const;
+    // The program's path the work file is named after (tests move it).
+    void setProgramPath(const QString& path) { programPath_ = path; }
+
+    // Menu "PanelControl" and the window's REREAD: starts the fetch unless
+    // the older command set is in use, the link is down or busy, or a
+    // capture series runs. Returns whether it started.
+    bool panel1Click();
+    // After the window wrote panelSendFile: upload and recall it. Refused
+    // with a beep while not connected, while the link is busy or while a
+    // run is active. Returns whether it started.
+    bool sendBack();
+    // The window closed: both local files go.
+    void windowClosed();
+
+    QStringList fetchLines() const;
+    QStringList sendLines() const;
+
+signals:
+    // A sequence has run to its end: the window is to be shown (and read
+    // the work file when it was hidden).
+    void showPanelWindow();
+
+private:
+    app::Core& core_;
+    QString programPath_;
+};
+
+} // namespace rz::panel
