@@ -1,5 +1,10 @@
 #include "capture/CapturePanel.h"
 
+#include "capture/CaptureControls.h"
+#include "capture/CaptureSeries.h"
+#include "capture/CaptureSpinEdit.h"
+#include "capture/FolderList.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,7 +15,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 
 namespace rz::capture
 {
@@ -57,7 +64,7 @@ void CapturePanel::buildCountGroup()
     saveCheck->setObjectName(QStringLiteral("saveCheck"));
     saveCheck->setGeometry(12, 50, 80, 20);
 
-    PageNum = new QSpinBox(RadioGroup2);
+    PageNum = new CaptureSpinEdit(RadioGroup2);
     PageNum->setObjectName(QStringLiteral("PageNum"));
     PageNum->setRange(1, 20);
     PageNum->setValue(1);
@@ -86,7 +93,7 @@ void CapturePanel::buildNumberGroup()
     RadioManNum->setEnabled(false);
 
     StaticText4 = label(QStringLiteral("開始番号"), RadioGroup1, QRect(30, 68, 70, 18), false);
-    SpinFileNum = new QSpinBox(RadioGroup1);
+    SpinFileNum = new CaptureSpinEdit(RadioGroup1);
     SpinFileNum->setObjectName(QStringLiteral("SpinFileNum"));
     SpinFileNum->setRange(0, 9999980);
     SpinFileNum->setValue(1);
@@ -104,13 +111,119 @@ void CapturePanel::buildFolderGroup()
     DriveComboBox1 = new QComboBox(RadioGroup3);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(10, 20, 180, 24);
-    for (const QFileInfo& drive : QDir::drives())
-        DriveComboBox1->addItem(QDir::toNativeSeparators(drive.absoluteFilePath()));
+    for (const QString& drive : FolderList::drives())
+        DriveComboBox1->addItem(QDir::toNativeSeparators(drive), drive);
     DirectoryList = new QListWidget(RadioGroup3);
     DirectoryList->setObjectName(QStringLiteral("DirectoryList"));
     DirectoryList->setGeometry(198, 20, 369, 140);
     // The frame grows and shrinks with the folder list.
     DirectoryList->installEventFilter(this);
+}
+
+void CapturePanel::bind(CaptureControls& controls, CaptureSeries& series)
+{
+    controls_ = &controls;
+    series_ = &series;
+    connect(&controls, &CaptureControls::changed, this, &CapturePanel::showControls);
+
+    connect(autoCheck, &QCheckBox::toggled, &controls, &CaptureControls::setAutoChecked);
+    connect(saveCheck, &QCheckBox::toggled, &controls, &CaptureControls::setSaveChecked);
+    connect(RadioManNum, &QRadioButton::toggled, &controls, &CaptureControls::setManualNumbering);
+    connect(PageNum, &QSpinBox::valueChanged, &controls, &CaptureControls::setPageNum);
+    connect(SpinFileNum, &QSpinBox::valueChanged, &controls, &CaptureControls::setSpinFileNum);
+    connect(CDSP, &QPushButton::clicked, &series, &CaptureSeries::CDSPClick);
+    connect(Stop, &QPushButton::clicked, &series, &CaptureSeries::StopClick);
+
+    connect(DriveComboBox1, &QComboBox::activated, this, &CapturePanel::DriveComboBox1Change);
+    connect(DirectoryList, &QListWidget::currentRowChanged, this, [this] {
+        if (!showing_ && !selectedFolder().isEmpty()) controls_->setFolder(selectedFolder());
+    });
+    connect(DirectoryList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QString path = item->data(Qt::UserRole).toString();
+        listFolder(path);
+        controls_->setFolder(path);
+    });
+    listFolder(controls.folder());
+    showControls();
+}
+
+void CapturePanel::showControls()
+{
+    const CaptureControls& c = *controls_;
+    const QSignalBlocker b1(autoCheck), b2(saveCheck), b3(RadioAutoNum), b4(RadioManNum),
+        b5(PageNum), b6(SpinFileNum);
+    autoCheck->setChecked(c.autoChecked());
+    autoCheck->setEnabled(c.autoCheckEnabled());
+    saveCheck->setChecked(c.saveChecked());
+    saveCheck->setEnabled(c.saveCheckEnabled());
+    if (PageNum->value() != c.pageNum()) PageNum->setValue(c.pageNum());
+    PageNum->setEnabled(c.pageNumEnabled());
+    PageNum->setVisible(c.pageNumVisible());
+    nonAutoEdit->setEnabled(c.nonAutoEditEnabled());
+    nonAutoEdit->setVisible(c.nonAutoEditVisible());
+    RadioManNum->setChecked(c.manualNumbering());
+    RadioAutoNum->setChecked(!c.manualNumbering());
+    RadioAutoNum->setEnabled(c.radioAutoEnabled());
+    RadioManNum->setEnabled(c.radioManEnabled());
+    if (SpinFileNum->value() != c.spinFileNum()) SpinFileNum->setValue(c.spinFileNum());
+    SpinFileNum->setEnabled(c.spinFileNumEnabled());
+    StaticText3->setEnabled(c.staticText3Enabled());
+    StaticText4->setEnabled(c.staticText4Enabled());
+    StaticText5->setEnabled(c.staticText5Enabled());
+    StaticText5->setText(c.staticText5());
+    StaticText7->setEnabled(c.staticText7Enabled());
+    StaticText7->setVisible(c.staticText7Visible());
+    StaticText7->setText(c.staticText7());
+    // A folder set by a script becomes the list's current folder.
+    if (QDir::cleanPath(c.folder()) != selectedFolder()) listFolder(c.folder());
+}
+
+void CapturePanel::DriveComboBox1Change()
+{
+    const QString drive = DriveComboBox1->currentData().toString();
+    if (!series_ || !series_->mayChangeDrive() || drive.isEmpty()) {
+        // The list stays where it is; so does the selector.
+        const QSignalBlocker blocker(DriveComboBox1);
+        DriveComboBox1->setCurrentIndex(DriveComboBox1->findData(listedDrive_));
+        return;
+    }
+    listFolder(drive);
+    controls_->setFolder(selectedFolder());
+}
+
+void CapturePanel::listFolder(const QString& current)
+{
+    const QStringList drives = FolderList::drives();
+    const QString drive = FolderList::driveOf(current, drives);
+    if (drive.isEmpty()) return;
+    showing_ = true;
+    listedDrive_ = drive;
+    {
+        const QSignalBlocker blocker(DriveComboBox1);
+        if (DriveComboBox1->findData(drive) < 0)
+            DriveComboBox1->addItem(QDir::toNativeSeparators(drive), drive);
+        DriveComboBox1->setCurrentIndex(DriveComboBox1->findData(drive));
+    }
+    DirectoryList->clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    int selected = 0;
+    const QList<FolderList::Entry> entries = FolderList::entries(current, drive);
+    for (const FolderList::Entry& e : entries) {
+        auto* item = new QListWidgetItem(e.open ? open : closed,
+                                         QString(e.depth * 2, QLatin1Char(' ')) + e.name);
+        item->setData(Qt::UserRole, e.path);
+        DirectoryList->addItem(item);
+        if (e.open) selected = DirectoryList->count() - 1;
+    }
+    DirectoryList->setCurrentRow(selected);
+    showing_ = false;
+}
+
+QString CapturePanel::selectedFolder() const
+{
+    const QListWidgetItem* item = DirectoryList->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 bool CapturePanel::eventFilter(QObject* watched, QEvent* event)

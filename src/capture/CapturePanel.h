@@ -15,13 +15,23 @@ class QSpinBox;
 namespace rz::capture
 {
 
+class CaptureControls;
+class CaptureSeries;
+
 // The display-capture page: how many pictures, whether and under which
 // numbers they are saved, the save folder, and the capture and stop buttons.
+// It shows the capture controls' state and hands every change to them.
 class CapturePanel : public QWidget
 {
     Q_OBJECT
 public:
     explicit CapturePanel(QWidget* parent = nullptr);
+
+    // Shows the controls' state from now on and forwards the page's events.
+    void bind(CaptureControls& controls, CaptureSeries& series);
+
+    // The drive selector's choice: the folder list moves to that drive.
+    void DriveComboBox1Change();
 
     QGroupBox* RadioGroup2; // "取得方法"
     QCheckBox* autoCheck;
@@ -53,6 +63,15 @@ private:
     void buildCountGroup();
     void buildNumberGroup();
     void buildFolderGroup();
+    void showControls();
+    // Lists the folders for a current folder and selects it.
+    void listFolder(const QString& current);
+    QString selectedFolder() const;
+
+    CaptureControls* controls_ = nullptr;
+    CaptureSeries* series_ = nullptr;
+    QString listedDrive_;
+    bool showing_ = false;
 };
 
 } // namespace rz::capture

@@ -52,6 +52,9 @@ public:
     bool namesReady() const { return namesReady_; }
     // A request of the running series awaits the rest of its bitmap.
     bool bitmapOutstanding() const;
+    // The drive of the folder list may change only while no receive is
+    // being handled and no run is active.
+    bool mayChangeDrive() const { return s_.flags.linkIdle && !s_.flags.stepsRunning; }
 
 signals:
     // A complete picture is in this file; the viewer shows it.

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QWidget>
 
 class QAction;
 class QLabel;
 class QMenu;
 
+namespace rz::link
+{
+class Operator;
+}
+
 namespace rz::capture
 {
 
-// The viewer: one bitmap at its natural size from the top-left corner.
+// The viewer: one picture at its natural size from the top-left corner,
+// clipped to the picture area. The capture viewer and the viewers of opened
+// files are all of this kind.
 class TImageForm : public QWidget
 {
     Q_OBJECT
@@ -19,6 +28,43 @@ public:
     QLabel* Image1;
     QMenu* PopupMenu1;
     QAction* Save1;
+
+    // Who answers the viewer's own save dialog and hears of failures.
+    void setOperator(link::Operator* op) { op_ = op; }
+
+    // Loads the picture with the decoder its extension names. A file that
+    // cannot be read leaves the picture empty and the failure reported.
+    bool loadPicture(const QString& path);
+    // Writes the picture in the format it was loaded in, whatever the name.
+    bool savePicture(const QString& path);
+    bool hasPicture() const { return !image_.isNull(); }
+    QImage picture() const { return image_; }
+
+    // Brought to front and activated, as a finished capture does.
+    void showActivated();
+    // A finished capture: shown, then its picture loaded.
+    void showPicture(const QString& path);
+
+    // "保存" of the picture's pop-up menu.
+    void Save1Click();
+    void FormActivate();
+    void FormClose();
+
+signals:
+    void activated(rz::capture::TImageForm* viewer);
+    void closed(rz::capture::TImageForm* viewer);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fail(const QString& text);
+
+    link::Operator* op_ = nullptr;
+    // The file's bytes as loaded: saving writes them back unchanged.
+    QByteArray data_;
+    QImage image_;
 };
 
 } // namespace rz::capture

@@ -1,0 +1,78 @@
+#include "capture/ViewerList.h"
+
+#include "link/Operator.h"
+
+#include <QFileInfo>
+
+namespace rz::capture
+{
+
+ViewerList::ViewerList(link::Operator& op, QObject* parent) : QObject(parent), op_(op) {}
+
+ViewerList::~ViewerList() = default;
+
+void ViewerList::addViewer(TImageForm* viewer)
+{
+    viewer->setOperator(&op_);
+    connect(viewer, &TImageForm::activated, this, &ViewerList::FormActivate);
+    connect(viewer, &TImageForm::closed, this, &ViewerList::FormClose);
+    connect(viewer, &QObject::destroyed, this, [this] {
+        const qsizetype before = open_.size();
+        open_.removeAll(nullptr);
+        if (open_.size() != before) emit openViewerCountChanged(openViewerCount());
+    });
+}
+
+TImageForm* ViewerList::currentViewer() const
+{
+    return open_.isEmpty() ? nullptr : open_.constLast().data();
+}
+
+void ViewerList::FormActivate(TImageForm* viewer)
+{
+    const bool counted = open_.removeOne(viewer);
+    open_.append(viewer);
+    if (!counted) emit openViewerCountChanged(openViewerCount());
+}
+
+void ViewerList::FormClose(TImageForm* viewer)
+{
+    // Closing the current viewer hands the File menu to the one open before.
+    if (open_.removeOne(viewer)) emit openViewerCountChanged(openViewerCount());
+}
+
+TImageForm* ViewerList::FileOpenClick()
+{
+    const QString path =
+        op_.chooseOpenFile(QStringLiteral("ビットマップファイル|*.bmp|すべてのファイル|*.*|"));
+    if (path.isEmpty()) return nullptr;
+    auto viewer = std::make_unique<TImageForm>();
+    TImageForm* v = viewer.get();
+    owned_.push_back(std::move(viewer));
+    v->setObjectName(QString());
+    v->setAttribute(Qt::WA_QuitOnClose, false);
+    addViewer(v);
+    v->setWindowTitle(QFileInfo(path).fileName());
+    v->showActivated();
+    v->loadPicture(path);
+    FormActivate(v);
+    return v;
+}
+
+void ViewerList::FileSaveClick()
+{
+    TImageForm* target = currentViewer();
+    if (!target) return;
+    const QString name = QFileInfo(target->windowTitle()).fileName();
+    const QString path =
+        op_.chooseSaveFile(name, QStringLiteral("bmp"),
+                           QStringLiteral("ビットマップファイル|*.bmp|すべてのファイル|*.*"));
+    if (!path.isEmpty()) target->savePicture(path);
+}
+
+void ViewerList::Close1Click()
+{
+    if (TImageForm* target = currentViewer()) target->close();
+}
+
+} // namespace rz::capture
