@@ -29,6 +29,7 @@ StartUp::StartUp(const TForm1::Options& options)
         if (w != form1_.get()) w->setAttribute(Qt::WA_QuitOnClose, false);
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
     form1_->setVersionBox(versionBox_.get());
+    form1_->setImageForm(imageForm_.get());
     form1_->show();
 }
 

@@ -6,6 +6,8 @@
 #include "app/Resources.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
+#include "capture/TImageForm.h"
+#include "capture/ViewerList.h"
 #include "dialogs/TVersionBox.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
@@ -75,7 +77,8 @@ QStringList localFiles(const QMimeData* mime)
 TForm1::TForm1(const Options& options, QWidget* parent)
     : QMainWindow(parent),
       ownOperator_(options.op ? nullptr : std::make_unique<WidgetOperator>(this)),
-      core_(std::make_unique<Core>(options.op ? *options.op : *ownOperator_))
+      core_(std::make_unique<Core>(options.op ? *options.op : *ownOperator_)),
+      viewers_(std::make_unique<capture::ViewerList>(core_->session().op()))
 {
     initResources();
     if (!options.programFolder.isEmpty()) core_->setProgramFolder(options.programFolder);
@@ -110,7 +113,6 @@ TForm1::TForm1(const Options& options, QWidget* parent)
 
     const FormSettings settings = core_->loadSettings();
     move(settings.left, settings.top);
-    DispPanel->SpinFileNum->setValue(settings.manNum);
     bindCore();
     watchMousePresses();
     setAcceptDrops(true);
@@ -252,6 +254,17 @@ void TForm1::bindCore()
     connect(Connect, &QAction::triggered, &connection, &link::Connection::ConnectClick);
     connect(Quit, &QAction::triggered, &connection, &link::Connection::QuitClick);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    capture::CaptureControls& controls = core_->captureControls();
+    DispPanel->bind(controls, core_->capture());
+    connect(&controls, &capture::CaptureControls::changed, this,
+            [this, &controls] { StatusBar1->showMessage(controls.statusBarText()); });
+    connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
+    connect(viewers_.get(), &capture::ViewerList::openViewerCountChanged, this,
+            &TForm1::File1Click);
+    connect(FileOpen, &QAction::triggered, this, &TForm1::FileOpenClick);
+    connect(FileSave, &QAction::triggered, this, &TForm1::FileSaveClick);
+    connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
 }
@@ -343,6 +356,35 @@ void TForm1::Help2Click()
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void TForm1::setImageForm(capture::TImageForm* form)
+{
+    viewers_->addViewer(form);
+    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, form,
+            &capture::TImageForm::showPicture);
+}
+
+// "保存" and "閉じる" act on a viewer: enabled exactly while one is open.
+void TForm1::File1Click()
+{
+    FileSave->setEnabled(viewers_->fileItemsEnabled());
+    Close1->setEnabled(viewers_->fileItemsEnabled());
+}
+
+void TForm1::FileOpenClick()
+{
+    viewers_->FileOpenClick();
+}
+
+void TForm1::FileSaveClick()
+{
+    viewers_->FileSaveClick();
+}
+
+void TForm1::Close1Click()
+{
+    viewers_->Close1Click();
+}
+
 void TForm1::About1Click()
 {
     if (versionBox_) versionBox_->exec();
@@ -391,7 +433,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!closedDown_) {
         closedDown_ = true;
-        core_->closeDown(y(), x(), DispPanel->SpinFileNum->value());
+        core_->closeDown(y(), x(), core_->captureControls().spinFileNum());
     }
     QMainWindow::closeEvent(event);
 }

@@ -17,7 +17,9 @@ class QToolButton;
 namespace rz::capture
 {
 class CapturePanel;
-}
+class TImageForm;
+class ViewerList;
+} // namespace rz::capture
 namespace rz::dialogs
 {
 class TVersionBox;
@@ -61,6 +63,10 @@ public:
     // Null when the window was given an operator of its own.
     WidgetOperator* widgetOperator() { return ownOperator_.get(); }
     void setVersionBox(dialogs::TVersionBox* box) { versionBox_ = box; }
+    // The capture viewer: shows every captured picture; one of the viewers.
+    void setImageForm(capture::TImageForm* form);
+    // The viewers the File menu saves and closes.
+    capture::ViewerList& viewers() { return *viewers_; }
 
     // The area the layout rules measure: between menu bar and status bar.
     QWidget* client() const { return client_; }
@@ -114,6 +120,10 @@ public:
     // Any mouse press on the window and its panels ends a rename unapplied.
     void FormMouseDown();
     void Help2Click();
+    void File1Click();
+    void FileOpenClick();
+    void FileSaveClick();
+    void Close1Click();
     void About1Click();
 
     // A drop at this point of the window (window coordinates) lands on the
@@ -141,6 +151,7 @@ private:
 
     std::unique_ptr<WidgetOperator> ownOperator_;
     std::unique_ptr<Core> core_;
+    std::unique_ptr<capture::ViewerList> viewers_;
     QWidget* client_ = nullptr;
     ComboTextBinding* addressBinding_ = nullptr;
     ComboTextBinding* autoFileBinding_ = nullptr;
