@@ -1,6 +1,7 @@
 #include "capture/FolderList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace rz::capture
@@ -22,7 +23,9 @@ QStringList FolderList::drives()
 {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady()) roots << volume.rootPath();
+        // A file mounted on its own is no drive.
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir())
+            roots << volume.rootPath();
     for (const QFileInfo& root : QDir::drives())
         roots << root.absoluteFilePath();
     roots.removeDuplicates();

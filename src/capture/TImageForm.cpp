@@ -86,8 +86,11 @@ bool TImageForm::savePicture(const QString& path)
 void TImageForm::showActivated()
 {
     show();
-    raise();
-    activateWindow();
+    // The active window already stands in front.
+    if (!isActiveWindow()) {
+        raise();
+        activateWindow();
+    }
     // The window system reports the activation later, if at all; a shown
     // viewer is the active one at once.
     FormActivate();
