@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/WidgetOperator.h"
+#include "autorun/AutoRunBinding.h"
 #include "autorun/TAutoRunForm.h"
 #include "capture/TImageForm.h"
 #include "dialogs/TSetAddress.h"
@@ -30,6 +31,7 @@ StartUp::StartUp(const TForm1::Options& options)
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
     form1_->setVersionBox(versionBox_.get());
     form1_->setImageForm(imageForm_.get());
+    new autorun::AutoRunBinding(*form1_, *autoRunForm_);
     form1_->show();
 }
 
