@@ -8,6 +8,7 @@
 #include "capture/CapturePanel.h"
 #include "capture/TImageForm.h"
 #include "capture/ViewerList.h"
+#include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
@@ -257,6 +258,7 @@ void TForm1::bindCore()
 
     capture::CaptureControls& controls = core_->captureControls();
     DispPanel->bind(controls, core_->capture());
+    ListPanel->bind(*core_);
     connect(&controls, &capture::CaptureControls::changed, this,
             [this, &controls] { StatusBar1->showMessage(controls.statusBarText()); });
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
@@ -267,6 +269,8 @@ void TForm1::bindCore()
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Set, &QAction::triggered, this, &TForm1::SetClick);
+    connect(Address, &DropDownCombo::droppingDown, this, &TForm1::AddressDropDown);
 }
 
 void TForm1::showIdentity()
@@ -388,6 +392,19 @@ void TForm1::Close1Click()
 void TForm1::About1Click()
 {
     if (versionBox_) versionBox_->exec();
+}
+
+void TForm1::SetClick()
+{
+    if (!addressDialog_) return;
+    addressDialog_->book().SetClick(core_->session().flags, core_->addressItems(),
+                                    core_->connection(), [this] { addressDialog_->exec(); });
+}
+
+void TForm1::AddressDropDown()
+{
+    dialogs::AddressBook::AddressDropDown(core_->session().flags, core_->addressItems(),
+                                          core_->connection().address());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -22,8 +22,9 @@ class ViewerList;
 } // namespace rz::capture
 namespace rz::dialogs
 {
+class TSetAddress;
 class TVersionBox;
-}
+} // namespace rz::dialogs
 namespace rz::setupfiles
 {
 class SetupFilesPanel;
@@ -63,6 +64,7 @@ public:
     // Null when the window was given an operator of its own.
     WidgetOperator* widgetOperator() { return ownOperator_.get(); }
     void setVersionBox(dialogs::TVersionBox* box) { versionBox_ = box; }
+    void setAddressDialog(dialogs::TSetAddress* dialog) { addressDialog_ = dialog; }
     // The capture viewer: shows every captured picture; one of the viewers.
     void setImageForm(capture::TImageForm* form);
     // The viewers the File menu saves and closes.
@@ -125,6 +127,8 @@ public:
     void FileSaveClick();
     void Close1Click();
     void About1Click();
+    void SetClick();
+    void AddressDropDown();
 
     // A drop at this point of the window (window coordinates) lands on the
     // file list: strictly inside its rectangle, with nothing over it.
@@ -156,6 +160,7 @@ private:
     ComboTextBinding* addressBinding_ = nullptr;
     ComboTextBinding* autoFileBinding_ = nullptr;
     dialogs::TVersionBox* versionBox_ = nullptr;
+    dialogs::TSetAddress* addressDialog_ = nullptr;
     int shownPage_ = 1;
     bool closedDown_ = false;
     bool destroying_ = false;

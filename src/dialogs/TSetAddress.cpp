@@ -1,6 +1,7 @@
 #include "dialogs/TSetAddress.h"
 
 #include "app/DesignFont.h"
+#include "dialogs/CentreOnScreen.h"
 
 #include <QAction>
 #include <QFrame>
@@ -9,11 +10,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace rz::dialogs
 {
 
-TSetAddress::TSetAddress(QWidget* parent) : QDialog(parent)
+TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent), book_(op)
 {
     setObjectName(QStringLiteral("SetAddress"));
     setWindowTitle(QStringLiteral("IPアドレス設定"));
@@ -21,13 +23,16 @@ TSetAddress::TSetAddress(QWidget* parent) : QDialog(parent)
     setFixedSize(270, 193);
 
     Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 254, 140);
     StaticText1 = new QLabel(QStringLiteral("IPアドレス"), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(16, 14, 120, 18);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(16, 34, 238, 76);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 116, 160, 24);
@@ -46,11 +51,66 @@ TSetAddress::TSetAddress(QWidget* parent) : QDialog(parent)
     CancelBtn->setAutoDefault(false);
 
     PopupMenu_add = new QMenu(this);
+    PopupMenu_add->setObjectName(QStringLiteral("PopupMenu_add"));
     Delete1 = PopupMenu_add->addAction(QStringLiteral("削除"));
+    Delete1->setObjectName(QStringLiteral("Delete1"));
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu_add->popup(ListBox1->viewport()->mapToGlobal(pos));
     });
+
+    connect(&book_, &AddressBook::entriesChanged, this, &TSetAddress::showEntries);
+    connect(&book_, &AddressBook::selectedRowChanged, this, &TSetAddress::showSelection);
+    connect(&book_, &AddressBook::newAddressChanged, Edit1, [this](const QString& text) {
+        if (Edit1->text() != text) Edit1->setText(text);
+    });
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TSetAddress::ListBox1Selected);
+    connect(Edit1, &QLineEdit::textChanged, &book_, &AddressBook::setNewAddress);
+    connect(Add, &QPushButton::clicked, &book_, &AddressBook::AddClick);
+    connect(Delete1, &QAction::triggered, &book_, &AddressBook::Delete1Click);
+    connect(SetupBotton, &QPushButton::clicked, this, [this] {
+        book_.SetupBottonClick();
+        accept();
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &TSetAddress::reject);
+}
+
+void TSetAddress::reject()
+{
+    book_.CancelBtnClick();
+    QDialog::reject();
+}
+
+void TSetAddress::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(*this);
+}
+
+void TSetAddress::showEntries()
+{
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->clear();
+    ListBox1->addItems(book_.entries());
+    showSelection(book_.selectedRow());
+}
+
+void TSetAddress::showSelection(int row)
+{
+    const QSignalBlocker blocker(ListBox1);
+    if (row == AddressBook::noRow) {
+        ListBox1->clearSelection();
+        ListBox1->setCurrentRow(-1);
+    } else {
+        ListBox1->setCurrentRow(row);
+    }
+}
+
+// Only a selected entry counts; the focus frame alone picks nothing.
+void TSetAddress::ListBox1Selected()
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    book_.setSelectedRow(selected.isEmpty() ? AddressBook::noRow : ListBox1->row(selected.first()));
 }
 
 } // namespace rz::dialogs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/AddressBook.h"
+
 #include <QDialog>
 
 class QAction;
@@ -14,11 +16,15 @@ namespace rz::dialogs
 {
 
 // "IPアドレス設定": edits the list of instrument addresses and picks one.
+// The decisions are the address book's; the dialog shows it and passes the
+// operator's clicks on.
 class TSetAddress : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSetAddress(QWidget* parent = nullptr);
+    explicit TSetAddress(link::Operator& op, QWidget* parent = nullptr);
+
+    AddressBook& book() { return book_; }
 
     QFrame* Bevel1;
     QLabel* StaticText1;
@@ -29,6 +35,19 @@ public:
     QPushButton* CancelBtn;
     QMenu* PopupMenu_add;
     QAction* Delete1;
+
+    // Escape, "キャンセル" and the close box all end here.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showEntries();
+    void showSelection(int row);
+    void ListBox1Selected();
+
+    AddressBook book_;
 };
 
 } // namespace rz::dialogs

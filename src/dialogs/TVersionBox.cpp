@@ -2,16 +2,21 @@
 
 #include "app/DesignFont.h"
 #include "app/Resources.h"
+#include "dialogs/CentreOnScreen.h"
 
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QUrl>
 
 namespace rz::dialogs
 {
 
-TVersionBox::TVersionBox(QWidget* parent) : QDialog(parent)
+TVersionBox::TVersionBox(QWidget* parent)
+    : QDialog(parent), openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     app::initResources();
     setObjectName(QStringLiteral("VersionBox"));
@@ -19,9 +24,12 @@ TVersionBox::TVersionBox(QWidget* parent) : QDialog(parent)
     setFont(app::designFont());
     setFixedSize(434, 224);
 
+    // A raised outer bevel around a lowered inner one: a ridge.
     Panel1 = new QFrame(this);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(2);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
     Panel1->setGeometry(8, 8, 418, 168);
 
     Image1 = new QLabel(Panel1);
@@ -33,27 +41,53 @@ TVersionBox::TVersionBox(QWidget* parent) : QDialog(parent)
     ProductName = new QLabel(QStringLiteral("KORVAN"), Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setFont(app::designFont(19));
-    ProductName->setGeometry(276, 28, 134, 24);
+    ProductName->setGeometry(276, 26, 134, 28);
     StaticText1 = new QLabel(QStringLiteral("REZarudo KXシリーズ リモートコントローラ"), Panel1);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setFont(app::designFont(19));
-    StaticText1->setGeometry(8, 80, 402, 26);
+    StaticText1->setGeometry(8, 78, 402, 28);
     Version = new QLabel(QStringLiteral("Version  1.4.5"), Panel1);
     Version->setObjectName(QStringLiteral("Version"));
     Version->setFont(app::designFont(15));
-    Version->setGeometry(8, 110, 200, 20);
+    Version->setGeometry(8, 108, 200, 24);
     Comments = new QLabel(QStringLiteral("Date 2005.7.25"), Panel1);
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setWordWrap(true);
-    Comments->setGeometry(212, 112, 198, 18);
-    StaticText2 = new QLabel(QStringLiteral("https://www.example.com/korvan/"), Panel1);
+    Comments->setGeometry(212, 110, 198, 22);
+    StaticText2 = new QLabel(QStringLiteral("https://rezarudo.example.org/"), Panel1);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
     StaticText2->setCursor(Qt::PointingHandCursor);
-    StaticText2->setGeometry(8, 138, 402, 18);
+    StaticText2->setGeometry(8, 136, 402, 22);
+    StaticText2->installEventFilter(this);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(177, 186, 80, 28);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TVersionBox::StaticText2Click()
+{
+    openUrl_(QUrl(StaticText2->text()));
+}
+
+// A click is a left press released over the text.
+bool TVersionBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == StaticText2 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            StaticText2->rect().contains(mouse->position().toPoint()))
+            StaticText2Click();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TVersionBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(*this);
 }
 
 } // namespace rz::dialogs
