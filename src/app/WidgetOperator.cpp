@@ -60,8 +60,9 @@ QString WidgetOperator::askSetupName(const QString& hint, const QString& prefix)
     if (!saveNewDlg_) return {};
     saveNewDlg_->Label2->setText(hint);
     saveNewDlg_->StaticText1->setText(prefix);
-    saveNewDlg_->exec();
-    return saveNewDlg_->Edit1->text();
+    // Closed any way but OK: the save is abandoned.
+    if (saveNewDlg_->exec() != QDialog::Accepted) return {};
+    return saveNewDlg_->fileName();
 }
 
 QString WidgetOperator::nameFilters(const QString& filter)

@@ -26,7 +26,8 @@ public:
     // Open dialog; returns the chosen path or an empty text when cancelled.
     virtual QString chooseOpenFile(const QString& filter) = 0;
     // The Save-New dialog: shows hint and prefix, returns the text of its
-    // edit field when it closes.
+    // edit field when closed with OK (possibly empty), a null text when the
+    // operator abandoned it.
     virtual QString askSetupName(const QString& hint, const QString& prefix) = 0;
 };
 

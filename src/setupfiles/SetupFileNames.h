@@ -19,4 +19,11 @@ inline bool isSafeLocalName(const QString& name)
     return true;
 }
 
+// A name typed for a new setup file: at most 8 characters, the extension
+// not counted. Nothing else is checked; an empty name is a name.
+inline bool setupNameFits(const QString& text)
+{
+    return text.toUcs4().size() <= 8;
+}
+
 } // namespace rz::setupfiles

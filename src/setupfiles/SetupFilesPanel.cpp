@@ -1,16 +1,21 @@
 #include "setupfiles/SetupFilesPanel.h"
 
+#include "app/Core.h"
 #include "app/Resources.h"
 #include "setupfiles/SplitterBar.h"
 
 #include <QAction>
-#include <QIcon>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace rz::setupfiles
 {
@@ -18,7 +23,18 @@ namespace rz::setupfiles
 namespace
 {
 constexpr int splitterWidth = 3;
+constexpr int renameEditHeight = 18;
+
+// One image for every state of the item, so the view does not tint it.
+QIcon nodeImage(const QString& path)
+{
+    const QPixmap pixmap(path);
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
 }
+} // namespace
 
 SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWidget(parent)
 {
@@ -56,11 +72,17 @@ SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWi
     setKXListWidth(150);
 }
 
+SetupFilesPanel::~SetupFilesPanel()
+{
+    // The field goes with the panel; its hiding then abandons nothing.
+    renameEdit->removeEventFilter(this);
+    core_ = nullptr;
+}
+
 void SetupFilesPanel::buildTree()
 {
-    QIcon nodeIcon;
-    nodeIcon.addPixmap(QPixmap(QStringLiteral(":/images/node.png")), QIcon::Normal);
-    nodeIcon.addPixmap(QPixmap(QStringLiteral(":/images/node_selected.png")), QIcon::Selected);
+    ImageList1 = {nodeImage(QStringLiteral(":/images/node.png")),
+                  nodeImage(QStringLiteral(":/images/node_selected.png"))};
 
     KXList->setHeaderHidden(true);
     KXList->setColumnCount(1);
@@ -73,9 +95,8 @@ void SetupFilesPanel::buildTree()
     rootNode = new QTreeWidgetItem(KXList, {QStringLiteral("KX")});
     internalNode = new QTreeWidgetItem(rootNode, {QStringLiteral("Internal")});
     cardNode = new QTreeWidgetItem(rootNode, {QStringLiteral("Card")});
-    for (QTreeWidgetItem* node : {rootNode, internalNode, cardNode})
-        node->setIcon(0, nodeIcon);
     rootNode->setExpanded(false);
+    showNodeImages();
 }
 
 void SetupFilesPanel::buildPopupMenu()
@@ -91,10 +112,185 @@ void SetupFilesPanel::buildPopupMenu()
     OverWrite = Save2->addAction(QStringLiteral("OverWrite"));
     New = Save2->addAction(QStringLiteral("New"));
 
+    // Attached or not: the list asks for a menu only while it has one.
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu1->popup(FileList->viewport()->mapToGlobal(pos));
     });
+}
+
+void SetupFilesPanel::bind(app::Core& core)
+{
+    core_ = &core;
+    StoreListing& listing = core.listing();
+    SetupFileOps& ops = core.setupOps();
+    Transfer& transfer = core.transfer();
+
+    connect(KXList, &QTreeWidget::itemSelectionChanged, this,
+            &SetupFilesPanel::KXListSelectionChanged);
+    connect(KXList, &QTreeWidget::itemDoubleClicked, &listing, &StoreListing::KXListDblClick);
+    connect(&listing, &StoreListing::selectedNodeChanged, this, &SetupFilesPanel::showSelectedNode);
+
+    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SetupFilesPanel::FileListSelectionChanged);
+    connect(&listing, &StoreListing::selectedRowChanged, this, &SetupFilesPanel::showSelectedRow);
+    // A list replaced whole loses the view's selection, not the core's.
+    connect(&listing.fileList(), &QAbstractItemModel::modelReset, this,
+            &SetupFilesPanel::showSelectedRow);
+
+    connect(SortBut, &QPushButton::clicked, &core.sorter(), &Sorter::SortButClick);
+    connect(UpdataBut, &QPushButton::clicked, &listing, &StoreListing::UpdataButClick);
+
+    connect(&listing, &StoreListing::menuStateChanged, this, &SetupFilesPanel::showMenuState);
+    connect(PC1, &QAction::triggered, &transfer, &Transfer::PC1Click);
+    connect(Paste1, &QAction::triggered, this, &SetupFilesPanel::Paste1Click);
+    connect(Delete1, &QAction::triggered, &ops, &SetupFileOps::Delete1Click);
+    connect(Rename1, &QAction::triggered, this, &SetupFilesPanel::Rename1Click);
+    connect(Set_Recall, &QAction::triggered, &ops, &SetupFileOps::Set_RecallClick);
+    connect(OverWrite, &QAction::triggered, &ops, &SetupFileOps::OverWriteClick);
+    connect(New, &QAction::triggered, &ops, &SetupFileOps::NewClick);
+
+    connect(renameEdit, &QLineEdit::returnPressed, this, &SetupFilesPanel::renameEditKeyDown);
+    connect(&transfer, &Transfer::renameEnded, this, &SetupFilesPanel::renameEnded);
+    renameEdit->installEventFilter(this);
+
+    showSelectedNode();
+    showSelectedRow();
+    showMenuState();
+}
+
+QTreeWidgetItem* SetupFilesPanel::itemOf(int node) const
+{
+    switch (node) {
+    case StoreListing::Root:
+        return rootNode;
+    case StoreListing::Internal:
+        return internalNode;
+    case StoreListing::Card:
+        return cardNode;
+    default:
+        return nullptr;
+    }
+}
+
+int SetupFilesPanel::nodeOf(const QTreeWidgetItem* item) const
+{
+    if (item == rootNode) return StoreListing::Root;
+    if (item == internalNode) return StoreListing::Internal;
+    if (item == cardNode) return StoreListing::Card;
+    return StoreListing::NoNode;
+}
+
+// The operator picked a node: the core may refuse, and then the tree goes
+// back to the node the core keeps.
+void SetupFilesPanel::KXListSelectionChanged()
+{
+    if (!core_ || showing_) return;
+    const QList<QTreeWidgetItem*> selected = KXList->selectedItems();
+    const int node = selected.isEmpty() ? StoreListing::NoNode : nodeOf(selected.first());
+    if (node == StoreListing::NoNode || !core_->listing().selectNode(node)) showSelectedNode();
+}
+
+void SetupFilesPanel::showSelectedNode()
+{
+    if (!core_) return;
+    QTreeWidgetItem* item = itemOf(core_->listing().selectedNode());
+    showing_ = true;
+    if (item) {
+        // A store chosen by a script shows even while the root is closed.
+        if (item->parent()) item->parent()->setExpanded(true);
+        KXList->setCurrentItem(item);
+    } else {
+        KXList->clearSelection();
+    }
+    showing_ = false;
+    showNodeImages();
+}
+
+void SetupFilesPanel::showNodeImages()
+{
+    const int node = core_ ? core_->listing().selectedNode() : StoreListing::NoNode;
+    for (QTreeWidgetItem* item : {rootNode, internalNode, cardNode})
+        item->setIcon(0, ImageList1[nodeOf(item) == node ? 1 : 0]);
+}
+
+void SetupFilesPanel::FileListSelectionChanged()
+{
+    if (!core_ || showing_) return;
+    const QModelIndexList rows = FileList->selectionModel()->selectedRows();
+    core_->listing().setSelectedRow(rows.isEmpty() ? -1 : rows.first().row());
+}
+
+void SetupFilesPanel::showSelectedRow()
+{
+    if (!core_) return;
+    const int row = core_->listing().selectedRow();
+    QItemSelectionModel* selection = FileList->selectionModel();
+    showing_ = true;
+    if (row < 0)
+        selection->clear();
+    else
+        selection->setCurrentIndex(FileList->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect);
+    showing_ = false;
+}
+
+void SetupFilesPanel::showMenuState()
+{
+    const StoreListing& listing = core_->listing();
+    Set_Recall->setEnabled(listing.recallEnabled());
+    Save2->menuAction()->setEnabled(listing.saveEnabled());
+    FileList->setContextMenuPolicy(listing.popupAttached() ? Qt::CustomContextMenu
+                                                           : Qt::PreventContextMenu);
+}
+
+void SetupFilesPanel::Paste1Click()
+{
+    if (!core_) return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasUrls()) return;
+    QStringList paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (!paths.isEmpty()) core_->dropFiles(paths);
+}
+
+void SetupFilesPanel::Rename1Click()
+{
+    if (!core_ || !core_->transfer().Rename1Click()) return;
+    const StoreListing& listing = core_->listing();
+    const int row = core_->transfer().renameIndex();
+    // Over the entry as the list shows it: one pixel above its top, as wide
+    // as the list.
+    const QRect entry = FileList->visualRect(FileList->model()->index(row, 0));
+    const int top = FileList->viewport()->mapTo(this, entry.topLeft()).y() - 1;
+    renameEdit->setGeometry(FileList->x(), top, FileList->width(), renameEditHeight);
+    renameEdit->setText(listing.entries().value(row));
+    renameEdit->show();
+    renameEdit->raise();
+    renameEdit->setFocus();
+}
+
+void SetupFilesPanel::renameEditKeyDown()
+{
+    if (core_) core_->transfer().renameEntered(renameEdit->text());
+}
+
+void SetupFilesPanel::renameEnded()
+{
+    hidingRename_ = true;
+    renameEdit->hide();
+    hidingRename_ = false;
+}
+
+// Hidden by anything but the core (a mouse press elsewhere): the rename is
+// abandoned.
+bool SetupFilesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == renameEdit && event->type() == QEvent::Hide && core_ && !hidingRename_ &&
+        renameEdit->isHidden())
+        core_->transfer().renameAbandoned();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SetupFilesPanel::setKXListWidth(int width)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
+
+#include <array>
 
 class QAction;
 class QLineEdit;
@@ -11,6 +14,11 @@ class QStringListModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace rz::app
+{
+class Core;
+}
+
 namespace rz::setupfiles
 {
 
@@ -18,12 +26,17 @@ class SplitterBar;
 
 // The page of setup files: the store tree on the left, a splitter, the file
 // list of the selected store on the right with its buttons above it, and
-// the list's pop-up menu.
+// the list's pop-up menu. It shows the core's store, file selection and menu
+// state and hands every event to the core, which decides.
 class SetupFilesPanel : public QWidget
 {
     Q_OBJECT
 public:
     explicit SetupFilesPanel(QStringListModel& files, QWidget* parent = nullptr);
+    ~SetupFilesPanel() override;
+
+    // Shows the core's state from now on and forwards the page's events.
+    void bind(app::Core& core);
 
     QTreeWidget* KXList;
     QTreeWidgetItem* rootNode;     // "KX"
@@ -51,18 +64,46 @@ public:
     // Width of the store tree; the splitter and the file list follow it.
     void setKXListWidth(int width);
 
+    // The tree's item for a node of the store listing, and back.
+    QTreeWidgetItem* itemOf(int node) const;
+    int nodeOf(const QTreeWidgetItem* item) const;
+
+    // "貼り付け": the clipboard's local files, in order, are uploaded.
+    void Paste1Click();
+    // "名前の変更": the edit field goes over the entry when the core starts.
+    void Rename1Click();
+    // Enter in the rename field.
+    void renameEditKeyDown();
+
 signals:
     // The splitter was dragged and the controls placed anew.
     void KXSplitterMoved();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTree();
     void buildPopupMenu();
     void alignControls();
     void splitterDragged(int x);
+    void KXListSelectionChanged();
+    void FileListSelectionChanged();
+    void showSelectedNode();
+    void showNodeImages();
+    void showSelectedRow();
+    void showMenuState();
+    void renameEnded();
+
+    app::Core* core_ = nullptr;
+    // Image 0: a node not selected; image 1: the selected node.
+    std::array<QIcon, 2> ImageList1;
+    // Set while the page shows the core's state, so that the views' own
+    // signals are not taken for the operator's choices.
+    bool showing_ = false;
+    // Set while the core itself ends a rename by hiding the field.
+    bool hidingRename_ = false;
 };
 
 } // namespace rz::setupfiles

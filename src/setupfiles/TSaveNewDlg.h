@@ -11,7 +11,8 @@ namespace rz::setupfiles
 {
 
 // "Save-New": asks for the name or number of a new setup file. Created once
-// and reused, so the edit field keeps the last text entered.
+// and reused, so the edit field keeps the last text entered. OK closes it
+// accepted; "キャンセル", Escape and the close box close it rejected.
 class TSaveNewDlg : public QDialog
 {
     Q_OBJECT
@@ -27,7 +28,15 @@ public:
     QPushButton* SetBtn;
     QPushButton* CancelBtn;
 
+    // A name too long is refused with a message; the dialog stays open.
     void SetBtnClick();
+    // Enter in the edit field is OK; true when the key was taken.
+    bool Edit1KeyDown(int key);
+    // The text of Edit1, never null: an empty name is still an answer.
+    QString fileName() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace rz::setupfiles
