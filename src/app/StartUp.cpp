@@ -9,6 +9,7 @@
 #include "panel/TPanelControl.h"
 #include "setupfiles/TSaveNewDlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
 
 namespace rz::app
@@ -20,9 +21,9 @@ StartUp::StartUp(const TForm1::Options& options)
     form1_ = std::make_unique<TForm1>(options);
     imageForm_ = std::make_unique<capture::TImageForm>();
     saveNewDlg_ = std::make_unique<setupfiles::TSaveNewDlg>();
-    setAddress_ = std::make_unique<dialogs::TSetAddress>();
+    setAddress_ = std::make_unique<dialogs::TSetAddress>(form1_->core().session().op());
     autoRunForm_ = std::make_unique<autorun::TAutoRunForm>();
-    panelControl_ = std::make_unique<panel::TPanelControl>();
+    panelControl_ = std::make_unique<panel::TPanelControl>(form1_->core());
     versionBox_ = std::make_unique<dialogs::TVersionBox>();
 
     // Closing the main window ends the program, whatever else is open.
@@ -30,8 +31,12 @@ StartUp::StartUp(const TForm1::Options& options)
         if (w != form1_.get()) w->setAttribute(Qt::WA_QuitOnClose, false);
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
     form1_->setVersionBox(versionBox_.get());
+    form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());
     new autorun::AutoRunBinding(*form1_, *autoRunForm_);
+    // The window shows itself when the fetch has run.
+    QObject::connect(form1_->panel1, &QAction::triggered, &form1_->core().panelExchange(),
+                     &panel::PanelExchange::panel1Click);
     form1_->show();
 }
 

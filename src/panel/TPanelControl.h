@@ -1,16 +1,164 @@
 #pragma once
 
+#include "panel/PanelConversions.h"
+#include "panel/PanelSettings.h"
+
 #include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace rz::app
+{
+class Core;
+}
+namespace rz::widgets
+{
+class TCSpinEdit_F;
+}
 
 namespace rz::panel
 {
 
-// "PanelControl": the instrument's front panel, modeless.
+class ChannelPanel;
+
+// "PanelControl": the instrument's front panel, modeless. It shows the panel
+// file fetched by the exchange, stores every change into its record at once
+// (offsets, trigger level and intensities at SET) and sends the record back.
+// Channels are numbered 0-3 for CH1-CH4.
 class TPanelControl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TPanelControl(QWidget* parent = nullptr);
+    explicit TPanelControl(app::Core& core, QWidget* parent = nullptr);
+
+    static constexpr int kChannelCount = 4;
+
+    const PanelSettings& settings() const { return settings_; }
+    bool channelShown(int channel) const { return channelShown_[channel]; }
+    int sourceVdivCode() const { return sourceVdivCode_; }
+
+    // A panel sequence has run to its end: a hidden window is shown and reads
+    // the work file; an open one is only brought to the front.
+    void showPanelWindow();
+
+    std::array<QPushButton*, kChannelCount> CH;
+    std::array<ChannelPanel*, kChannelCount> Panel;
+    QToolButton* ADD;
+    QToolButton* INV;
+
+    QComboBox* Mode;
+    QComboBox* SweepMode;
+    QToolButton* ALT;
+    QToolButton* CHOP;
+    QComboBox* BWL;
+
+    QToolButton* Select_A;
+    QToolButton* Select_B;
+    QComboBox* TDIV_A;
+    QComboBox* TDIV_B;
+    QComboBox* TrigsourceA;
+    QComboBox* TrigCuplA;
+    QComboBox* TrigCuplTV;
+    QComboBox* TrigModeA;
+    widgets::TCSpinEdit_F* TrigLevelA;
+    QLabel* TLevelLabel;
+    QLabel* Tr_Lx10;
+    QToolButton* SlopeP;
+    QToolButton* SlopeM;
+
+    QSlider* A_inten;
+    QSlider* B_inten;
+    QSlider* Readout;
+    QSlider* Focus;
+    QSlider* Scale;
+
+    QPushButton* SETUP;
+    QPushButton* Cancel;
+    QPushButton* REREAD;
+
+    void FormShow();
+    void fillControls();
+
+    void CHnClick(int channel);
+    void setChannelState(int channel, bool on);
+    void VDIV_CnChange(int channel);
+    void VDIV_CnDropDown(int channel);
+    void Offset_CnChange(int channel);
+    void DC_CnClick(int channel);
+    void AC_CnClick(int channel);
+    void Cupl1M_CnClick(int channel);
+    void Cupl50_CnClick(int channel);
+    void GND_CnClick(int channel);
+    void ADDClick();
+    void INVClick();
+
+    void ModeChange();
+    void SweepModeChange();
+    void ALTClick();
+    void CHOPClick();
+    void BWLChange();
+
+    void Select_AClick();
+    void Select_BClick();
+    void TDIV_AChange();
+    void TDIV_BChange();
+    void TrigsourceAChange();
+    void TrigModeAChange();
+    void TrigCuplAChange();
+    void TrigCuplTVChange();
+    void TrigLevelAChange();
+    void SlopeMClick();
+    void SlopePClick();
+
+    void SETUPClick();
+    void CancelClick();
+    void REREADClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildChannels();
+    void buildModePanel();
+    void buildTriggerPanel();
+    void buildDisplayPanel();
+    void buildButtons();
+    void connectChannel(int channel);
+    void connectControls();
+
+    // The offset edit of a channel set up for its V/div and showing the
+    // stored count; blank when the V/div has no scale.
+    void showOffset(int channel);
+    // Offset edit -> record.
+    void storeOffset(int channel);
+    // Trigger level edit -> record.
+    void storeLevel();
+    void setInput50(int channel, bool fiftyOhm);
+    void setChannelFont(int channel, bool on);
+    void showLevel(const LevelView& view);
+    void applyLevelLimits();
+    bool levelInVolts() const;
+    void levelTextChanged();
+    void levelEditFinished();
+    void setSelectA(bool a);
+
+    app::Core& core_;
+    PanelSettings settings_;
+    std::array<bool, kChannelCount> channelShown_{};
+    int sourceVdivCode_ = 0;
+    LevelRange levelLimitsMv_;
+    // The window is setting its own controls: their change events are not
+    // the user's.
+    bool updating_ = false;
+    // The level was typed and the unit rule waits for the edit to finish.
+    bool levelTyped_ = false;
 };
 
 } // namespace rz::panel

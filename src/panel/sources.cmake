@@ -4,7 +4,10 @@ list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PanelSettings.h
   ${CMAKE_CURRENT_LIST_DIR}/PanelFile.h ${CMAKE_CURRENT_LIST_DIR}/PanelFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelExchange.h ${CMAKE_CURRENT_LIST_DIR}/PanelExchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelConversions.h ${CMAKE_CURRENT_LIST_DIR}/PanelConversions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelLists.h ${CMAKE_CURRENT_LIST_DIR}/PanelLists.cpp
 )
 list(APPEND RZ_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.h ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.h ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.cpp
 )

@@ -1,0 +1,105 @@
+#include "panel/ChannelPanel.h"
+
+#include "app/DropDownCombo.h"
+#include "panel/PanelLists.h"
+#include "widgets/Cspinedit_f.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QToolButton>
+
+namespace rz::panel
+{
+
+namespace
+{
+
+QLabel* label(const QString& text, QWidget* parent, const QRect& geometry, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QToolButton* speedButton(const QString& name, const QString& text, QWidget* parent,
+                         const QRect& geometry)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setCheckable(true);
+    b->setGeometry(geometry);
+    return b;
+}
+
+// Two speed buttons of which exactly one is down; the first is down at start.
+void group(QToolButton* first, QToolButton* second)
+{
+    auto* g = new QButtonGroup(first->parent());
+    g->setExclusive(true);
+    g->addButton(first);
+    g->addButton(second);
+    first->setChecked(true);
+}
+
+} // namespace
+
+ChannelPanel::ChannelPanel(int channel, QWidget* parent) : QFrame(parent), channel_(channel)
+{
+    const QString n = QString::number(channel + 1);
+    setObjectName(QStringLiteral("Panel") + n);
+    setFrameShape(QFrame::StyledPanel);
+
+    label(QStringLiteral("Volts/DIV"), this, QRect(6, 4, 80, 16));
+    VDIV = new app::DropDownCombo(this);
+    VDIV->setObjectName(QStringLiteral("VDIV_C") + n);
+    VDIV->addItems(vdivItems(channel));
+    VDIV->setGeometry(6, 22, 84, 24);
+    VDIV->setEnabled(false);
+    label(QStringLiteral("/DIV"), this, QRect(94, 26, 32, 16));
+    Vx10 = label(QString(), this, QRect(128, 26, 40, 16), true);
+    Vx10->setObjectName(QStringLiteral("C%1_Vx10").arg(n));
+
+    label(QStringLiteral("OFFSET"), this, QRect(6, 52, 80, 16));
+    Offset = new widgets::TCSpinEdit_F(this);
+    Offset->setObjectName(QStringLiteral("Offset_C") + n);
+    Offset->setGeometry(6, 70, 96, 24);
+    Offset->SetSense(3);
+    Offset->setEnabled(false);
+    Unit = label(QStringLiteral("V"), this, QRect(106, 74, 24, 16));
+    Unit->setObjectName(QStringLiteral("Unit_C") + n);
+    offx10 = label(QString(), this, QRect(132, 74, 36, 16), true);
+    offx10->setObjectName(QStringLiteral("C%1_offx10").arg(n));
+
+    DC = speedButton(QStringLiteral("DC_C") + n, QStringLiteral("DC"), this, QRect(6, 102, 40, 24));
+    AC =
+        speedButton(QStringLiteral("AC_C") + n, QStringLiteral("AC"), this, QRect(48, 102, 40, 24));
+    group(DC, AC);
+
+    if (!hasInputSelector(channel)) return;
+    Cupl1M = speedButton(QStringLiteral("Cupl1M_C") + n, QStringLiteral("1MΩ"), this,
+                         QRect(6, 132, 40, 24));
+    Cupl50 = speedButton(QStringLiteral("Cupl50_C") + n, QStringLiteral("50Ω"), this,
+                         QRect(48, 132, 40, 24));
+    group(Cupl1M, Cupl50);
+    GND = speedButton(QStringLiteral("GND_C") + n, QStringLiteral("GND"), this,
+                      QRect(120, 102, 46, 24));
+    const QString extra = channel == 0 ? QStringLiteral("ADD") : QStringLiteral("INV");
+    addOrInv = speedButton(extra, extra, this, QRect(120, 132, 46, 24));
+}
+
+QList<QWidget*> ChannelPanel::switchedControls() const
+{
+    QList<QWidget*> controls{VDIV, Offset};
+    if (Cupl1M) controls << Cupl1M << Cupl50;
+    controls << DC << AC;
+    if (addOrInv) controls << addOrInv << GND;
+    return controls;
+}
+
+} // namespace rz::panel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+
+namespace rz::app
+{
+class DropDownCombo;
+}
+namespace rz::widgets
+{
+class TCSpinEdit_F;
+}
+
+namespace rz::panel
+{
+
+// The vertical controls of one channel (Panel1-Panel4): V/div, offset,
+// coupling, and on CH1 and CH2 the input, GND and ADD or INV. It only holds
+// the controls; the front-panel window handles their events.
+class ChannelPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    // `channel` 0-3 for CH1-CH4.
+    ChannelPanel(int channel, QWidget* parent);
+
+    int channel() const { return channel_; }
+
+    app::DropDownCombo* VDIV;        // VDIV_Cn
+    widgets::TCSpinEdit_F* Offset;   // Offset_Cn
+    QLabel* Unit;                    // Unit_Cn
+    QLabel* Vx10;                    // Cn_Vx10
+    QLabel* offx10;                  // Cn_offx10
+    QToolButton* DC;                 // DC_Cn
+    QToolButton* AC;                 // AC_Cn
+    QToolButton* Cupl1M = nullptr;   // CH1, CH2 only
+    QToolButton* Cupl50 = nullptr;   // CH1, CH2 only
+    QToolButton* GND = nullptr;      // CH1, CH2 only
+    QToolButton* addOrInv = nullptr; // ADD on CH1, INV on CH2
+
+    // The controls that follow the channel's on/off state.
+    QList<QWidget*> switchedControls() const;
+
+private:
+    int channel_;
+};
+
+} // namespace rz::panel
