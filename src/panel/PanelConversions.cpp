@@ -91,8 +91,10 @@ double offsetShown(const VdivScale& scale, qint16 count)
 
 qint16 offsetCount(const VdivScale& scale, double shown)
 {
-    double q = shown / scale.offsetStep;
-    if (q < -scale.offsetCountLimit) q = -scale.offsetCountLimit;
+    // A value typed beyond the upper limit and never left (no focus change)
+    // is bounded here as well.
+    const double q = std::clamp(shown / scale.offsetStep, -double(scale.offsetCountLimit),
+                                double(scale.offsetCountLimit));
     return saturate<qint16>(roundHalfToEven(q));
 }
 

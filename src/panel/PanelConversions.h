@@ -29,8 +29,8 @@ QString offsetUnit(int code);
 
 // The offset count as the window shows it.
 double offsetShown(const VdivScale& scale, qint16 count);
-// A shown offset as the count to store: clamped below at the count limit (the
-// spin edit's upper limit bounds it from above), rounded half to even.
+// A shown offset as the count to store: clamped to +-the count limit, rounded
+// half to even.
 qint16 offsetCount(const VdivScale& scale, double shown);
 
 struct LevelRange {

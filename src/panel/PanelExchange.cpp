@@ -50,6 +50,7 @@ bool PanelExchange::panel1Click()
     // A sequence already running (a send-back under way) is never interrupted.
     if (f.oldFirmware || !f.connected || !f.linkIdle || !f.captureIdle || f.stepsRunning)
         return false;
+    fetchStartedLast_ = true;
     core_.runner().startInternalSequence(fetchLines());
     return true;
 }
@@ -57,10 +58,14 @@ bool PanelExchange::panel1Click()
 bool PanelExchange::sendBack()
 {
     auto& s = core_.session();
-    if (!s.flags.connected || !s.flags.linkIdle || s.flags.stepsRunning) {
+    const auto& f = s.flags;
+    // An upload in the middle of a capture series or a run would take over
+    // replies meant for them.
+    if (f.oldFirmware || !f.connected || !f.linkIdle || !f.captureIdle || f.stepsRunning) {
         s.op().beep();
         return false;
     }
+    fetchStartedLast_ = false;
     core_.runner().startInternalSequence(sendLines());
     return true;
 }

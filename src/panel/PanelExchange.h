@@ -33,9 +33,11 @@ public:
     // capture series runs. Returns whether it started.
     bool panel1Click();
     // After the window wrote panelSendFile: upload and recall it. Refused
-    // with a beep while not connected, while the link is busy or while a
-    // run is active. Returns whether it started.
+    // with a beep on the same conditions as the fetch, and while a run is
+    // active. Returns whether it started.
     bool sendBack();
+    // Whether the sequence started last was a fetch (else a send-back).
+    bool fetchStartedLast() const { return fetchStartedLast_; }
     // The window closed: both local files go.
     void windowClosed();
 
@@ -50,6 +52,7 @@ signals:
 private:
     app::Core& core_;
     QString programPath_;
+    bool fetchStartedLast_ = false;
 };
 
 } // namespace rz::panel

@@ -284,7 +284,11 @@ void TPanelControl::connectControls()
 
 void TPanelControl::showPanelWindow()
 {
-    if (!isVisible()) show();
+    if (!isVisible()) {
+        // Closed during a send-back: its files are gone, there is nothing to show.
+        if (!core_.panelExchange().fetchStartedLast()) return;
+        show();
+    }
     raise();
     activateWindow();
 }

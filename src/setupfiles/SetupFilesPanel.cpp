@@ -34,6 +34,17 @@ QIcon nodeImage(const QString& path)
     icon.addPixmap(pixmap, QIcon::Selected);
     return icon;
 }
+
+// The store tree has no expand buttons and no connecting lines, whatever
+// the style would draw.
+class StoreTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
 } // namespace
 
 SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWidget(parent)
@@ -42,7 +53,7 @@ SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWi
     setObjectName(QStringLiteral("ListPanel"));
     setAutoFillBackground(true);
 
-    KXList = new QTreeWidget(this);
+    KXList = new StoreTree(this);
     KXList->setObjectName(QStringLiteral("KXList"));
     buildTree();
 

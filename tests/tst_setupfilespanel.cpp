@@ -1,0 +1,734 @@
+// The setup-file page through its widgets against the simulator: the store
+// tree, the file list's pop-up menu in both command sets, the Save-New
+// dialog, the in-place rename, paste from the clipboard and the sort button.
+#include "app/WidgetOperator.h"
+#include "setupfiles/SetupFilesPanel.h"
+#include "setupfiles/TSaveNewDlg.h"
+#include "SimCore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+using kxsim::Store;
+using rz::setupfiles::SetupFilesPanel;
+using rz::setupfiles::StoreListing;
+using rz::setupfiles::TSaveNewDlg;
+
+namespace
+{
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+kxsim::SimOptions firmware(const QByteArray& version)
+{
+    kxsim::SimOptions o;
+    o.firmware = version;
+    return o;
+}
+
+// A scripted operator whose Save-New question is the real dialog.
+class DialogOperator : public ScriptedOperator
+{
+public:
+    TSaveNewDlg dialog;
+    rz::app::WidgetOperator widgets{nullptr};
+
+    DialogOperator() { widgets.setSaveNewDlg(&dialog); }
+    QString askSetupName(const QString& hint, const QString& prefix) override
+    {
+        ScriptedOperator::askSetupName(hint, prefix);
+        return widgets.askSetupName(hint, prefix);
+    }
+};
+
+// The page bound to a core connected to its own simulator, shown offscreen.
+struct Page {
+    SimCore t;
+    SetupFilesPanel panel;
+    QStringList statuses;
+
+    Page(const QString& address, const kxsim::SimOptions& options = {})
+        : t(address, options), panel(t.core->listing().fileList())
+    {
+        panel.bind(*t.core);
+        panel.resize(480, 320);
+        panel.show();
+        QObject::connect(&t.session(), &rz::link::Session::statusChanged, &panel,
+                         [this](const QString& s) { statuses << s; });
+    }
+
+    bool start() { return t.started() && t.connectAndIdentify(); }
+
+    // The root opens with a double-click, as the tree's own.
+    void openRoot()
+    {
+        if (panel.rootNode->isExpanded()) return;
+        QTreeWidget* tree = panel.KXList;
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                           tree->visualItemRect(panel.rootNode).center());
+    }
+
+    void clickNode(QTreeWidgetItem* item)
+    {
+        openRoot();
+        QTreeWidget* tree = panel.KXList;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(item).center());
+    }
+
+    // Clicks a store node and waits for its listing.
+    bool list(int node)
+    {
+        clickNode(panel.itemOf(node));
+        return t.waitIdle() && t.core->listing().selectedNode() == node &&
+               waitFor([&] { return !t.core->listing().entries().isEmpty(); });
+    }
+
+    void clickRow(int row)
+    {
+        QListView* view = panel.FileList;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
+    }
+
+    // A right-click on the file list; true when the pop-up menu opened.
+    bool openPopup()
+    {
+        QListView* view = panel.FileList;
+        const QModelIndex current = view->currentIndex();
+        const QPoint pos = current.isValid() ? view->visualRect(current).center() : QPoint(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view->viewport(), &event);
+        return panel.PopupMenu1->isVisible();
+    }
+
+    // Chooses an item of the pop-up menu with the mouse, through "Save" for
+    // its sub-items. A disabled item is clicked all the same.
+    void choose(QAction* action)
+    {
+        if (!openPopup()) return;
+        QMenu* menu = panel.PopupMenu1;
+        if (action == panel.OverWrite || action == panel.New) {
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(panel.Save2->menuAction()).center());
+            if (!QTest::qWaitFor([&] { return panel.Save2->isVisible(); }, 1000)) {
+                menu->hide();
+                return;
+            }
+            menu = panel.Save2;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        panel.Save2->hide();
+        panel.PopupMenu1->hide();
+    }
+
+    // Everything sent up to now has arrived once a refresh's listing is
+    // there; returns the commands before it.
+    QList<QByteArray> commandsSoFar()
+    {
+        if (!t.waitIdle()) return {"(busy)"};
+        const int before = static_cast<int>(t.sim->commands().size());
+        QTest::mouseClick(panel.UpdataBut, Qt::LeftButton);
+        if (!t.waitIdle()) return {"(no listing)"};
+        QList<QByteArray> commands = t.sim->commands();
+        if (commands.size() <= before) return {"(refresh not sent)"};
+        commands.removeLast();
+        return commands;
+    }
+};
+
+// Runs steps one after the other from the event loop, 50 ms apart; each step
+// plans the next before it acts, so that a step which opens a modal dialog
+// is followed inside that dialog's loop.
+void runSteps(const QList<std::function<void()>>& steps, int i = 0)
+{
+    if (i >= steps.size()) return;
+    QTimer::singleShot(50, [steps, i] {
+        runSteps(steps, i + 1);
+        steps[i]();
+    });
+}
+
+QMessageBox* openMessageBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+} // namespace
+
+class SetupFilesPanelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void treeAndMenuAtStart();
+    void menuEnabling_data();
+    void menuEnabling();
+    void newerInstrumentAfterOlderCardEnablesMenu();
+    void popupReachesInstrument_data();
+    void popupReachesInstrument();
+    void saveNewDialog_data();
+    void saveNewDialog();
+    void renameThroughEditField();
+    void renameAbandonedByHiding();
+    void renameRefusedUnderOlderSet();
+    void pasteTwoFiles();
+    void refusedTreeSelectionSnapsBack_data();
+    void refusedTreeSelectionSnapsBack();
+    void sortButtonPressedTwice();
+};
+
+void SetupFilesPanelTest::treeAndMenuAtStart()
+{
+    Page p(QStringLiteral("127.0.0.140"));
+    QVERIFY(p.start());
+    SetupFilesPanel& ui = p.panel;
+    QCOMPARE(ui.rootNode->text(0), QStringLiteral("KX"));
+    QCOMPARE(ui.internalNode->text(0), QStringLiteral("Internal"));
+    QCOMPARE(ui.cardNode->text(0), QStringLiteral("Card"));
+    QVERIFY(!ui.rootNode->isExpanded());
+    QVERIFY(!ui.KXList->rootIsDecorated());
+    QCOMPARE(ui.KXList->iconSize(), QSize(19, 19));
+
+    // The selected node shows image 1, the others image 0.
+    QVERIFY(p.list(StoreListing::Card));
+    QVERIFY(ui.rootNode->isExpanded());
+    const QImage selected = ui.cardNode->icon(0).pixmap(19, 19).toImage();
+    const QImage plain = ui.internalNode->icon(0).pixmap(19, 19).toImage();
+    QCOMPARE(selected.size(), QSize(19, 19));
+    QVERIFY(selected != plain);
+    QCOMPARE(ui.rootNode->icon(0).pixmap(19, 19).toImage(), plain);
+
+    // A double-click on the root closes it and empties the list; nothing
+    // goes to the instrument for the root.
+    p.t.sim->clearLog();
+    QTest::mouseDClick(ui.KXList->viewport(), Qt::LeftButton, {},
+                       ui.KXList->visualItemRect(ui.rootNode).center());
+    QVERIFY(!ui.rootNode->isExpanded());
+    QCOMPARE(p.t.core->listing().selectedNode(), int(StoreListing::Root));
+    QCOMPARE(ui.FileList->model()->rowCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(p.t.sim->commands(), QList<QByteArray>{});
+
+    const QStringList items{"PCへ保存", "貼り付け", "削除", "名前の変更", "Recall", "Save"};
+    QStringList shown;
+    for (QAction* a : ui.PopupMenu1->actions())
+        shown << a->text();
+    QCOMPARE(shown, items);
+    QCOMPARE(ui.Save2->actions().size(), 2);
+    QCOMPARE(ui.OverWrite->text(), QStringLiteral("OverWrite"));
+    QCOMPARE(ui.New->text(), QStringLiteral("New"));
+}
+
+void SetupFilesPanelTest::menuEnabling_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("then");
+    QTest::addColumn<bool>("enabled");
+    const int in = StoreListing::Internal;
+    const int card = StoreListing::Card;
+    QTest::newRow("older, card after internal") << QByteArray("1.10") << in << card << false;
+    QTest::newRow("older, internal after card") << QByteArray("1.10") << card << in << true;
+    QTest::newRow("newer, card after internal") << QByteArray("1.30") << in << card << true;
+    QTest::newRow("newer, internal after card") << QByteArray("1.30") << card << in << true;
+}
+
+void SetupFilesPanelTest::menuEnabling()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(int, first);
+    QFETCH(int, then);
+    QFETCH(bool, enabled);
+    Page p(QStringLiteral("127.0.0.141"), firmware(version));
+    QVERIFY(p.start());
+    QCOMPARE(p.t.session().flags.oldFirmware, version == "1.10");
+    QVERIFY(p.list(first));
+    QVERIFY(p.list(then));
+    QCOMPARE(p.panel.Set_Recall->isEnabled(), enabled);
+    QCOMPARE(p.panel.Save2->menuAction()->isEnabled(), enabled);
+    // The other items never change.
+    for (QAction* a : {p.panel.PC1, p.panel.Paste1, p.panel.Delete1, p.panel.Rename1})
+        QVERIFY(a->isEnabled());
+}
+
+void SetupFilesPanelTest::newerInstrumentAfterOlderCardEnablesMenu()
+{
+    Page p(QStringLiteral("127.0.0.142"), firmware("1.10"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    QVERIFY(p.list(StoreListing::Card));
+    QVERIFY(!p.panel.Set_Recall->isEnabled());
+
+    kxsim::SimOptions o = p.t.sim->options();
+    o.firmware = "1.30";
+    p.t.sim->setOptions(o);
+    QVERIFY(p.t.connectAndIdentify());
+    QVERIFY(!p.t.session().flags.oldFirmware);
+    QTest::mouseClick(p.panel.UpdataBut, Qt::LeftButton);
+    QVERIFY(p.t.waitIdle());
+    QVERIFY(p.panel.Set_Recall->isEnabled());
+    QVERIFY(p.panel.Save2->menuAction()->isEnabled());
+
+    // Recall from the card now reaches the instrument.
+    p.clickRow(0);
+    p.t.sim->clearLog();
+    p.choose(p.panel.Set_Recall);
+    QCOMPARE(p.commandsSoFar(), QList<QByteArray>{":CARD:STUP:NAME S0000010;RCL"});
+}
+
+void SetupFilesPanelTest::popupReachesInstrument_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<QByteArray>>("commands");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QByteArray>("present"); // on the instrument afterwards
+    QTest::addColumn<QByteArray>("absent");
+
+    using L = QList<QByteArray>;
+    const QByteArray nu("1.30");
+    const QByteArray old("1.10");
+    const int in = StoreListing::Internal;
+    const int card = StoreListing::Card;
+    const QByteArray nul(1, '\0');
+
+    QTest::newRow("newer recall, card")
+        << nu << card << 0 << "Recall" << QString() << L{":CARD:STUP:NAME S0000010;RCL"}
+        << "S0000010 RECALL" << QByteArray() << QByteArray();
+    QTest::newRow("newer overwrite, internal")
+        << nu << in << 1 << "OverWrite" << QString()
+        << L{":SRAM:STUP:NAME S0000002" + nul + ";SAV", ":SRAM:STUP:LST?"} << "S0000002.set SAVE"
+        << QByteArray("S0000002") << QByteArray();
+    QTest::newRow("newer new, card")
+        << nu << card << -1 << "New" << "ABC"
+        << L{":CARD:STUP:NAME ABC" + QByteArray(6, '\0') + ";SAV", ":CARD:STUP:LST?"}
+        << "ABC SAVE" << QByteArray("ABC") << QByteArray();
+    QTest::newRow("newer delete, card")
+        << nu << card << 1 << "削除" << QString()
+        << L{":CARD:STUP:NAME S0000011.set;DEL", ":CARD:STUP:LST?"} << "S0000011.set 削除"
+        << QByteArray() << QByteArray("S0000011");
+    QTest::newRow("newer save to PC, internal")
+        << nu << in << 2 << "PCへ保存" << QString() << L{":SRAM:STUP:NAME S0000003;GET?"}
+        << QString() << QByteArray() << QByteArray();
+
+    QTest::newRow("older recall, internal")
+        << old << in << 0 << "Recall" << QString() << L{"*RCL 0000001"} << "S0000001 RECALL"
+        << QByteArray() << QByteArray();
+    QTest::newRow("older recall, card: disabled")
+        << old << card << 0 << "Recall" << QString() << L{} << QString() << QByteArray()
+        << QByteArray();
+    QTest::newRow("older overwrite, internal")
+        << old << in << 2 << "OverWrite" << QString() << L{"*SAV 0000003", ":SRAM:STUP:LST?"}
+        << "S0000003 SAVE" << QByteArray("S0000003") << QByteArray();
+    QTest::newRow("older overwrite, card: disabled")
+        << old << card << 0 << "OverWrite" << QString() << L{} << QString() << QByteArray()
+        << QByteArray();
+    QTest::newRow("older new, internal")
+        << old << in << -1 << "New" << "1234567" << L{"*SAV 1234567", ":SRAM:STUP:LST?"}
+        << "S1234567 SAVE" << QByteArray("S1234567") << QByteArray();
+    QTest::newRow("older delete: nothing")
+        << old << in << 0 << "削除" << QString() << L{} << QString() << QByteArray("S0000001")
+        << QByteArray();
+    QTest::newRow("older save to PC, card")
+        << old << card << 1 << "PCへ保存" << QString() << L{":CARD:STUP:NAME S0000011;GET?"}
+        << QString() << QByteArray() << QByteArray();
+}
+
+void SetupFilesPanelTest::popupReachesInstrument()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(int, node);
+    QFETCH(int, row);
+    QFETCH(QString, item);
+    QFETCH(QString, typed);
+    QFETCH(QList<QByteArray>, commands);
+    QFETCH(QString, status);
+    QFETCH(QByteArray, present);
+    QFETCH(QByteArray, absent);
+
+    Page p(QStringLiteral("127.0.0.143"), firmware(version));
+    QVERIFY(p.start());
+    QVERIFY(p.list(node));
+    if (row >= 0) {
+        p.clickRow(row);
+        QCOMPARE(p.t.core->listing().selectedRow(), row);
+    }
+    const Store store = node == StoreListing::Card ? Store::Card : Store::Internal;
+    const QString entry = row >= 0 ? p.t.core->listing().entries().at(row) : QString();
+    const QString localCopy = p.t.folder() + QStringLiteral("copy.set");
+    p.t.op.fileAnswers.enqueue(localCopy);
+    p.t.op.nameAnswers.enqueue(typed);
+
+    QAction* action = nullptr;
+    for (QAction* a : {p.panel.PC1, p.panel.Delete1, p.panel.Set_Recall, p.panel.OverWrite,
+                       p.panel.New})
+        if (a->text() == item) action = a;
+    QVERIFY(action);
+    p.t.sim->clearLog();
+    p.statuses.clear();
+    p.choose(action);
+    QCOMPARE(p.commandsSoFar(), commands);
+    if (!status.isEmpty()) QVERIFY2(p.statuses.contains(status), qPrintable(p.statuses.join('|')));
+    if (!present.isEmpty()) QVERIFY(!p.t.sim->file(store, present).isEmpty());
+    if (!absent.isEmpty()) QVERIFY(p.t.sim->file(store, absent).isEmpty());
+    if (item == QStringLiteral("PCへ保存")) {
+        QCOMPARE(p.t.op.asked.first().kind, QStringLiteral("save"));
+        QCOMPARE(p.t.op.asked.first().text, entry);
+        QCOMPARE(readFile(localCopy), p.t.sim->file(store, entry.left(8).toLatin1()));
+    }
+    QCOMPARE(p.t.op.count(QStringLiteral("message")), 0);
+}
+
+void SetupFilesPanelTest::saveNewDialog_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("close"); // enter, ok, cancel, escape, closebox
+    QTest::addColumn<QString>("fixed"); // typed after "too long" was shown
+    QTest::addColumn<QList<QByteArray>>("commands");
+
+    using L = QList<QByteArray>;
+    const QByteArray nu("1.30");
+    const QByteArray pad5(5, '\0');
+    QTest::newRow("enter is OK")
+        << nu << "ABC" << "enter" << QString()
+        << L{":SRAM:STUP:NAME ABC" + pad5 + QByteArray(1, '\0') + ";SAV", ":SRAM:STUP:LST?"};
+    QTest::newRow("OK button, eight characters")
+        << nu << "ABCDEFGH" << "ok" << QString()
+        << L{":SRAM:STUP:NAME ABCDEFGH" + QByteArray(1, '\0') + ";SAV", ":SRAM:STUP:LST?"};
+    QTest::newRow("too long stays open, then shortened")
+        << nu << "ABCDEFGHI" << "enter" << "ABCDEFG"
+        << L{":SRAM:STUP:NAME ABCDEFG" + QByteArray(2, '\0') + ";SAV", ":SRAM:STUP:LST?"};
+    QTest::newRow("too long, then cancel") << nu << "ABCDEFGHI" << "ok" << "cancel" << L{};
+    QTest::newRow("cancel button") << nu << "ABC" << "cancel" << QString() << L{};
+    QTest::newRow("escape") << nu << "ABC" << "escape" << QString() << L{};
+    QTest::newRow("close box") << nu << "ABC" << "closebox" << QString() << L{};
+    QTest::newRow("older set, number")
+        << QByteArray("1.10") << "1234567" << "enter" << QString()
+        << L{"*SAV 1234567", ":SRAM:STUP:LST?"};
+}
+
+void SetupFilesPanelTest::saveNewDialog()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, typed);
+    QFETCH(QString, close);
+    QFETCH(QString, fixed);
+    QFETCH(QList<QByteArray>, commands);
+
+    // The core asks the real dialog.
+    auto op = std::make_unique<DialogOperator>();
+    kxsim::SimOptions o = firmware(version);
+    o.address = QHostAddress(QStringLiteral("127.0.0.144"));
+    kxsim::SimHost sim(o);
+    QVERIFY(sim.start());
+    QTemporaryDir dir;
+    rz::app::Core core(*op);
+    core.setProgramFolder(dir.path());
+    core.connection().setAddress(o.address.toString());
+    core.connection().ConnectClick();
+    QVERIFY(waitFor([&] {
+        return core.session().flags.connected &&
+               core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply;
+    }));
+    SetupFilesPanel panel(core.listing().fileList());
+    panel.bind(core);
+    panel.show();
+    core.listing().selectNode(StoreListing::Internal);
+    QVERIFY(waitFor([&] { return core.listing().entries().size() == 3; }));
+    sim.clearLog();
+
+    TSaveNewDlg& dlg = op->dialog;
+    const auto press = [&dlg](const QString& how) {
+        if (how == QLatin1String("enter"))
+            QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+        else if (how == QLatin1String("ok"))
+            QTest::mouseClick(dlg.SetBtn, Qt::LeftButton);
+        else if (how == QLatin1String("cancel"))
+            QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(dlg.Edit1, Qt::Key_Escape);
+        else
+            dlg.close();
+    };
+
+    bool shown = false;
+    QString hint, prefix, boxText, textUnderBox;
+    bool openUnderBox = false;
+    QList<std::function<void()>> steps{[&] {
+        shown = dlg.isVisible();
+        hint = dlg.Label2->text();
+        prefix = dlg.StaticText1->text();
+        dlg.Edit1->selectAll();
+        QTest::keyClicks(dlg.Edit1, typed);
+        press(close);
+    }};
+    if (!fixed.isEmpty()) {
+        steps << [&] {
+            QMessageBox* box = openMessageBox();
+            if (!box) return;
+            boxText = box->text();
+            openUnderBox = dlg.isVisible();
+            textUnderBox = dlg.Edit1->text();
+            box->accept();
+        };
+        steps << [&] {
+            if (fixed == QLatin1String("cancel")) {
+                press(fixed);
+                return;
+            }
+            dlg.Edit1->selectAll();
+            QTest::keyClicks(dlg.Edit1, fixed);
+            press(QStringLiteral("enter"));
+        };
+    }
+    runSteps(steps);
+    panel.New->trigger();
+
+    QVERIFY(shown);
+    QVERIFY(!dlg.isVisible());
+    if (version == "1.10") {
+        QCOMPARE(hint, QStringLiteral("(７桁のファイルＮｏ.)"));
+        QCOMPARE(prefix, QStringLiteral("S"));
+    } else {
+        QCOMPARE(hint, QStringLiteral("(拡張子を除いて８文字)"));
+        QCOMPARE(prefix, QStringLiteral(" "));
+    }
+    if (!fixed.isEmpty()) {
+        QCOMPARE(boxText, QStringLiteral("Filename is too long."));
+        QVERIFY(openUnderBox);
+        QCOMPARE(textUnderBox, typed);
+    }
+    // A refresh's listing tells that everything sent before it has arrived.
+    QVERIFY(waitFor(
+        [&] { return core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply; }));
+    core.listing().UpdataButClick();
+    QVERIFY(sim.waitForReceived(":SRAM:STUP:LST?\n"));
+    QVERIFY(waitFor(
+        [&] { return core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply; }));
+    QList<QByteArray> sent = sim.commands();
+    QVERIFY(!sent.isEmpty());
+    sent.removeLast();
+    QCOMPARE(sent, commands);
+    // The dialog keeps the last text for the next time.
+    QCOMPARE(dlg.Edit1->text(),
+             fixed.isEmpty() || fixed == QLatin1String("cancel") ? typed : fixed);
+}
+
+void SetupFilesPanelTest::renameThroughEditField()
+{
+    Page p(QStringLiteral("127.0.0.145"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    const QByteArray original = p.t.sim->file(Store::Internal, "S0000002");
+    p.clickRow(1);
+    p.choose(p.panel.Rename1);
+    QLineEdit* edit = p.panel.renameEdit;
+    QVERIFY(edit->isVisible());
+    QCOMPARE(edit->text(), QStringLiteral("S0000002.set"));
+    // Over the entry: one pixel above its top, as wide as the list.
+    const QRect entry = p.panel.FileList->visualRect(p.panel.FileList->model()->index(1, 0));
+    const QPoint entryTop = p.panel.FileList->viewport()->mapTo(&p.panel, entry.topLeft());
+    QCOMPARE(edit->geometry(),
+             QRect(p.panel.FileList->x(), entryTop.y() - 1, p.panel.FileList->width(), 18));
+    QVERIFY(p.t.waitIdle());
+
+    p.t.sim->clearLog();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("S0000009.set"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->isHidden());
+    QVERIFY(waitFor([&] { return p.t.core->listing().entries().contains("S0000009.set"); }));
+    QVERIFY(p.t.waitIdle());
+    QCOMPARE(p.t.sim->commands(),
+             (QList<QByteArray>{":SRAM:STUP:NAME S0000002.set;DEL",
+                                ":SRAM:STUP:NAME S0000009;SET 204", original, ":SRAM:STUP:LST?"}));
+    QCOMPARE(p.t.sim->file(Store::Internal, "S0000009"), original);
+    QVERIFY(p.t.sim->file(Store::Internal, "S0000002").isEmpty());
+    QVERIFY(!p.t.core->listing().entries().contains("S0000002.set"));
+    QVERIFY(!p.t.session().flags.renameInProgress);
+    QVERIFY(!QFile::exists(p.t.folder() + QStringLiteral("S0000009.set")));
+}
+
+void SetupFilesPanelTest::renameAbandonedByHiding()
+{
+    Page p(QStringLiteral("127.0.0.146"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    p.clickRow(0);
+    p.choose(p.panel.Rename1);
+    QVERIFY(p.panel.renameEdit->isVisible());
+    QVERIFY(p.t.session().flags.renameInProgress);
+    QVERIFY(p.t.waitIdle());
+    p.t.sim->clearLog();
+
+    // Hidden by a mouse press elsewhere: the typed name is never applied.
+    p.panel.renameEdit->setText(QStringLiteral("S0000009.set"));
+    p.panel.renameEdit->hide();
+    QVERIFY(!p.t.session().flags.renameInProgress);
+    p.panel.renameEditKeyDown();
+    QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
+    QVERIFY(p.t.core->listing().entries().contains("S0000001.set"));
+    QVERIFY(p.t.sim->file(Store::Internal, "S0000009").isEmpty());
+
+    // Hiding the page does not abandon a rename under way.
+    p.clickRow(0);
+    p.choose(p.panel.Rename1);
+    QVERIFY(p.t.session().flags.renameInProgress);
+    p.panel.hide();
+    QVERIFY(p.t.session().flags.renameInProgress);
+}
+
+void SetupFilesPanelTest::renameRefusedUnderOlderSet()
+{
+    // The older set cannot delete: a rename would leave the old file too.
+    Page p(QStringLiteral("127.0.0.147"), firmware("1.10"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    p.clickRow(0);
+    p.t.sim->clearLog();
+    p.choose(p.panel.Rename1);
+    QVERIFY(p.panel.renameEdit->isHidden());
+    QVERIFY(!p.t.session().flags.renameInProgress);
+    QCOMPARE(p.t.op.count(QStringLiteral("beep")), 1);
+    QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
+}
+
+void SetupFilesPanelTest::pasteTwoFiles()
+{
+    Page p(QStringLiteral("127.0.0.148"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Card));
+    const QByteArray a(204, 'a');
+    const QByteArray b(100, 'b');
+    const QString pathA = p.t.folder() + QStringLiteral("S0000031.set");
+    const QString pathB = p.t.folder() + QStringLiteral("NEXT.set");
+    QVERIFY(writeFile(pathA, a));
+    QVERIFY(writeFile(pathB, b));
+
+    // A clipboard without files does nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("S0000031.set"));
+    p.t.sim->clearLog();
+    p.choose(p.panel.Paste1);
+    QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
+
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(pathA), QUrl::fromLocalFile(pathB)});
+    QGuiApplication::clipboard()->setMimeData(mime);
+    p.t.sim->clearLog();
+    p.choose(p.panel.Paste1);
+    QVERIFY(waitFor([&] { return p.t.core->listing().entries().contains("    NEXT.set"); }));
+    QVERIFY(p.t.waitIdle());
+    const QByteArray bPadded = b + QByteArray(104, '\0');
+    QCOMPARE(p.t.sim->commands(),
+             (QList<QByteArray>{":CARD:STUP:NAME S0000031;SET 204", a, ":CARD:STUP:LST?",
+                                ":CARD:STUP:NAME     NEXT;SET 204", bPadded, ":CARD:STUP:LST?"}));
+    QCOMPARE(p.t.sim->file(Store::Card, "S0000031"), a);
+    QCOMPARE(p.t.sim->file(Store::Card, "    NEXT"), bPadded);
+}
+
+void SetupFilesPanelTest::refusedTreeSelectionSnapsBack_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("sortPhase");
+    QTest::addColumn<bool>("resumed");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("script running") << true << 0 << false << false;
+    QTest::newRow("sort under way") << false << 1 << false << false;
+    QTest::newRow("runner switching the store") << true << 0 << true << true;
+}
+
+void SetupFilesPanelTest::refusedTreeSelectionSnapsBack()
+{
+    QFETCH(bool, running);
+    QFETCH(int, sortPhase);
+    QFETCH(bool, resumed);
+    QFETCH(bool, changes);
+    Page p(QStringLiteral("127.0.0.149"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    const QStringList before = p.t.core->listing().entries();
+    auto& f = p.t.session().flags;
+    f.stepsRunning = running;
+    f.sortPhase = sortPhase;
+    f.stepResumed = resumed;
+    p.t.sim->clearLog();
+
+    p.clickNode(p.panel.cardNode);
+    const int expected = changes ? StoreListing::Card : StoreListing::Internal;
+    QCOMPARE(p.t.core->listing().selectedNode(), expected);
+    QCOMPARE(p.panel.KXList->currentItem(), p.panel.itemOf(expected));
+    QCOMPARE(p.panel.KXList->selectedItems(), QList<QTreeWidgetItem*>{p.panel.itemOf(expected)});
+    const int other = changes ? StoreListing::Internal : StoreListing::Card;
+    QVERIFY(p.panel.itemOf(expected)->icon(0).pixmap(19, 19).toImage() !=
+            p.panel.itemOf(other)->icon(0).pixmap(19, 19).toImage());
+    // No listing while a run or a sort has the link, whichever node shows.
+    QCOMPARE(p.t.core->listing().entries(), before);
+    f.stepsRunning = false;
+    f.sortPhase = 0;
+    f.stepResumed = false;
+    QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
+}
+
+void SetupFilesPanelTest::sortButtonPressedTwice()
+{
+    Page p(QStringLiteral("127.0.0.150"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    p.t.sim->removeFile(Store::Internal, "S0000001");
+    p.t.sim->putFile(Store::Internal, "S0000001", QByteArray(204, '1'));
+    QTest::mouseClick(p.panel.UpdataBut, Qt::LeftButton);
+    QVERIFY(p.t.waitIdle());
+    p.t.sim->clearLog();
+
+    QTest::mouseClick(p.panel.SortBut, Qt::LeftButton);
+    // The second press comes while the first file is being fetched.
+    QVERIFY(p.t.sim->waitForReceived(";GET?\n"));
+    QTest::mouseClick(p.panel.SortBut, Qt::LeftButton);
+    QVERIFY(!p.openPopup());
+    QVERIFY(waitFor([&] { return p.t.session().status() == QStringLiteral("Sort 完了"); }, 15000));
+    QVERIFY(p.openPopup());
+    p.panel.PopupMenu1->hide();
+
+    int fetches = 0;
+    for (const QByteArray& c : p.t.sim->commands())
+        fetches += c.endsWith(";GET?");
+    QCOMPARE(fetches, 3);
+    QCOMPARE(p.panel.FileList->model()->rowCount(), 3);
+    QCOMPARE(p.t.sim->file(Store::Internal, "S0000001"), QByteArray(204, '1'));
+}
+
+QTEST_MAIN(SetupFilesPanelTest)
+#include "tst_setupfilespanel.moc"
