@@ -9,23 +9,29 @@ namespace rz::capture
 
 ViewerList::ViewerList(link::Operator& op, QObject* parent) : QObject(parent), op_(op) {}
 
-ViewerList::~ViewerList() = default;
+ViewerList::~ViewerList()
+{
+    // Owned viewers report their destruction to this list: forget them first,
+    // while the list is still whole.
+    for (const auto& viewer : owned_)
+        disconnect(viewer.get(), nullptr, this, nullptr);
+    owned_.clear();
+}
 
 void ViewerList::addViewer(TImageForm* viewer)
 {
     viewer->setOperator(&op_);
     connect(viewer, &TImageForm::activated, this, &ViewerList::FormActivate);
     connect(viewer, &TImageForm::closed, this, &ViewerList::FormClose);
-    connect(viewer, &QObject::destroyed, this, [this] {
-        const qsizetype before = open_.size();
-        open_.removeAll(nullptr);
-        if (open_.size() != before) emit openViewerCountChanged(openViewerCount());
+    // Compared by address only: the viewer is no longer a TImageForm here.
+    connect(viewer, &QObject::destroyed, this, [this, viewer] {
+        if (open_.removeOne(viewer)) emit openViewerCountChanged(openViewerCount());
     });
 }
 
 TImageForm* ViewerList::currentViewer() const
 {
-    return open_.isEmpty() ? nullptr : open_.constLast().data();
+    return open_.isEmpty() ? nullptr : open_.constLast();
 }
 
 void ViewerList::FormActivate(TImageForm* viewer)

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -53,7 +52,7 @@ private:
     // Viewers of opened files live until the program ends.
     std::vector<std::unique_ptr<TImageForm>> owned_;
     // Counted viewers, in the order of their last activation.
-    QList<QPointer<TImageForm>> open_;
+    QList<TImageForm*> open_;
 };
 
 } // namespace rz::capture
