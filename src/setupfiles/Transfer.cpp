@@ -227,6 +227,11 @@ void Transfer::PC1Click()
 bool Transfer::Rename1Click()
 {
     if (!s_.flags.connected || s_.flags.stepsRunning) return false;
+    // The older command set cannot delete, so a rename would only copy.
+    if (s_.flags.oldFirmware) {
+        s_.op().beep();
+        return false;
+    }
     const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(QStringLiteral("Select any file."), QString());
