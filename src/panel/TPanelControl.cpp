@@ -627,9 +627,10 @@ void TPanelControl::TrigsourceAChange()
             levelLimitsMv_ = levelLimitsMv(*scale, Panel[source]->Offset->GetValue_F());
         Tr_Lx10->setText(probeMark(ch.probe));
     }
-    const auto scale = vdivScale(sourceVdivCode_);
+    // Without a source (4-7 in the file) or a scale for the source's V/div
+    // the count has no meaning here: it is shown blank and kept as it is.
+    const auto scale = source >= 0 ? vdivScale(sourceVdivCode_) : std::nullopt;
     if (!scale) {
-        // No scale for the source's V/div: the stored level stays untouched.
         QScopedValueRollback<bool> guard(updating_, true);
         TrigLevelA->clear();
         TLevelLabel->clear();
@@ -691,6 +692,7 @@ void TPanelControl::levelEditFinished()
 
 void TPanelControl::storeLevel()
 {
+    if (TrigsourceA->currentIndex() < 0) return;
     if (const auto scale = vdivScale(sourceVdivCode_))
         settings_.trigLevel = levelCount(*scale, TrigLevelA->GetValue_F(), levelInVolts());
 }
