@@ -207,6 +207,7 @@ private slots:
     void renameThroughEditField();
     void renameAbandonedByHiding();
     void renameRefusedUnderOlderSet();
+    void pasteTwoFiles_data();
     void pasteTwoFiles();
     void refusedTreeSelectionSnapsBack_data();
     void refusedTreeSelectionSnapsBack();
@@ -616,9 +617,17 @@ void SetupFilesPanelTest::renameRefusedUnderOlderSet()
     QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
 }
 
+void SetupFilesPanelTest::pasteTwoFiles_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::newRow("newer set") << QByteArray("1.30");
+    QTest::newRow("older set") << QByteArray("1.10");
+}
+
 void SetupFilesPanelTest::pasteTwoFiles()
 {
-    Page p(QStringLiteral("127.0.0.148"));
+    QFETCH(QByteArray, version);
+    Page p(QStringLiteral("127.0.0.148"), firmware(version));
     QVERIFY(p.start());
     QVERIFY(p.list(StoreListing::Card));
     const QByteArray a(204, 'a');
