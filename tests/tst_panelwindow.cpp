@@ -557,6 +557,11 @@ void TestPanelWindow::couplingAndToggles()
     QTest::mouseClick(w.CHOP, Qt::LeftButton);
     choose(w.Mode, 2);
     choose(w.SweepMode, 0);
+    w.A_inten->setValue(4095);
+    w.B_inten->setValue(16);
+    w.Readout->setValue(0);
+    w.Focus->setValue(255);
+    w.Scale->setValue(4);
     QVERIFY(t.ch(1).GND->isChecked());
     PanelSettings sent = t.set();
     QCOMPARE(int(sent.channels[2].dc), 0);
@@ -567,6 +572,11 @@ void TestPanelWindow::couplingAndToggles()
     QCOMPARE(int(sent.chop), 1);
     QCOMPARE(int(sent.mode), 2);
     QCOMPARE(int(sent.sweepMode), 0);
+    QCOMPARE(int(sent.aIntensity), 4095);
+    QCOMPARE(int(sent.bIntensity), 16);
+    QCOMPARE(int(sent.readout), 0);
+    QCOMPARE(int(sent.focus), 255);
+    QCOMPARE(int(sent.scale), 4);
 
     QTest::mouseClick(t.ch(2).DC, Qt::LeftButton);
     QTest::mouseClick(w.ALT, Qt::LeftButton);
