@@ -2,6 +2,7 @@
 // rename and sort, with the simulator's log as the witness of the wire.
 #include "SimCore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +79,7 @@ private slots:
     void sortSkipsUnsafeNames();
     void secondSortPressDoesNotFetchAgain();
     void sortWatchdogOnEmptyStore();
+    void longSortOutlastsTheWatchdog();
     void sortLinkCut_data();
     void sortLinkCut();
 };
@@ -634,6 +636,35 @@ void SetupFilesTest::sortWatchdogOnEmptyStore()
     QCOMPARE(t.session().status(), QStringLiteral("Sort失敗"));
     QVERIFY(!t.core->sorter().retried());
     QVERIFY(t.core->listing().popupAttached());
+}
+
+// Each step is well inside one watchdog period, the whole sort lasts several:
+// a sort that keeps moving is never abandoned half rewritten.
+void SetupFilesTest::longSortOutlastsTheWatchdog()
+{
+    kxsim::SimOptions o;
+    o.replyDelayMs = 300;
+    SimCore t(QStringLiteral("127.0.0.39"), o);
+    t.sim->clearStore(Store::Internal);
+    for (char i = 4; i >= 1; --i)
+        t.sim->putFile(Store::Internal, "S000000" + QByteArray::number(i), setupBytes(i));
+    QVERIFY(t.connectAndIdentify());
+    QVERIFY(t.list(StoreListing::Internal));
+    t.session().Timer1.setInterval(2000);
+    QStringList statuses;
+    connect(&t.session(), &rz::link::Session::statusChanged,
+            [&](const QString& s) { statuses << s; });
+    QElapsedTimer clock;
+    clock.start();
+    t.core->sorter().SortButClick();
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 30000));
+    QVERIFY2(clock.elapsed() > 2 * 2000, "the sort must outlast two watchdog periods");
+    QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
+    QVERIFY(!statuses.contains(QStringLiteral("Sort失敗")));
+    QStringList sorted;
+    for (int i = 1; i <= 4; ++i)
+        sorted << QStringLiteral("S000000%1.set").arg(i);
+    QCOMPARE(t.sim->listing(Store::Internal), sorted);
 }
 
 void SetupFilesTest::sortLinkCut_data()

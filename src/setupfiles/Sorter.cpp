@@ -33,9 +33,13 @@ Sorter::Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops,
             if (i >= 0 && i < fetchedWhole_.size())
                 fetchedWhole_[i] =
                     s_.expectedLength > 0 && QFileInfo(localCopy(i)).size() == s_.expectedLength;
+            progressed();
             sortStep();
         },
-        [this] { writeBackNext(); });
+        [this] {
+            progressed();
+            writeBackNext();
+        });
     connect(&s_, &link::Session::sortWatchdogExpired, this, &Sorter::Timer1Timer);
     connect(&s_, &link::Session::linkLost, this, &Sorter::linkLost);
 }
@@ -43,6 +47,15 @@ Sorter::Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops,
 void Sorter::armWatchdog()
 {
     if (!s_.Timer1.isActive()) s_.Timer1.start();
+}
+
+// The watchdog guards against a stalled sort, not a long one: every file
+// fetched or written back starts its countdown afresh, so a store of many
+// files is not abandoned half rewritten while it is still moving.
+void Sorter::progressed()
+{
+    sortRetried_ = false;
+    if (s_.Timer1.isActive()) s_.Timer1.start();
 }
 
 void Sorter::SortButClick()

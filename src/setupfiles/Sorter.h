@@ -31,6 +31,7 @@ public:
     static constexpr int deletePauseMs = 200;
 
 private:
+    void progressed();
     void sortStep();
     void firstPass();
     void writeBackNext();
