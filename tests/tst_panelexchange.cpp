@@ -124,7 +124,6 @@ void TestPanelExchange::menuFetchesAndSetChangesTheInstrument()
     QVERIFY(waitFor([&] { return !core.session().flags.stepsRunning; }));
 
     choose(w.Panel[0]->VDIV, 3); // 500mV
-    QTest::mouseClick(w.TDIV_A, Qt::LeftButton);
     choose(w.TDIV_A, 10); // 100us
     sim->clearLog();
     QTest::mouseClick(w.SETUP, Qt::LeftButton);
