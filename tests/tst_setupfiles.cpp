@@ -71,6 +71,7 @@ private slots:
     void twoDroppedFilesOneAfterTheOther();
     void renameEndToEnd();
     void renameWithoutScratchFileDeletesNothing();
+    void renamePressedAgainWhileFetching();
     void renameToUnsafeNameIsRefused();
     void renameLinkCut_data();
     void renameLinkCut();
@@ -458,6 +459,29 @@ void SetupFilesTest::renameEndToEnd()
     QVERIFY(!QFile::exists(t.folder() + QStringLiteral("S0000009.set")));
     QVERIFY(!t.session().flags.renameInProgress);
     QCOMPARE(t.session().status(), QStringLiteral("List表示"));
+}
+
+// A second "名前の変更" while the first rename's copy is still arriving must
+// leave that copy alone, so the first rename can still go through.
+void SetupFilesTest::renamePressedAgainWhileFetching()
+{
+    kxsim::SimOptions o;
+    o.replyDelayMs = 200;
+    SimCore t(QStringLiteral("127.0.0.13"), o);
+    QVERIFY(t.connectAndIdentify());
+    QVERIFY(t.list(StoreListing::Internal));
+    const QByteArray original = t.sim->file(Store::Internal, "S0000001");
+    t.core->listing().setSelectedRow(0);
+    QVERIFY(t.core->transfer().Rename1Click());
+    t.core->listing().setSelectedRow(1);
+    QVERIFY(!t.core->transfer().Rename1Click());
+    QCOMPARE(t.op.texts("beep").size(), 1);
+    QVERIFY(t.waitIdle());
+    QCOMPARE(readFile(t.folder() + QStringLiteral("stocfile.set")), original);
+    t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
+    QVERIFY(waitFor([&] { return t.core->listing().entries().contains("S0000009.set"); }));
+    QCOMPARE(t.sim->file(Store::Internal, "S0000009"), original);
+    QVERIFY(t.sim->file(Store::Internal, "S0000001").isEmpty());
 }
 
 void SetupFilesTest::renameWithoutScratchFileDeletesNothing()

@@ -211,7 +211,7 @@ void Transfer::PC1Click()
     const QString path = s_.op().chooseSaveFile(entry, QStringLiteral("set"), QString());
     if (path.isEmpty()) return;
     // Refused before the chosen file is touched, so an existing file survives.
-    if (!s_.flags.connected || !s_.flags.linkIdle) {
+    if (!s_.flags.connected || !s_.flags.linkIdle || downloadUnderWay()) {
         s_.op().beep();
         return;
     }
@@ -229,6 +229,12 @@ bool Transfer::Rename1Click()
     if (!s_.flags.connected || s_.flags.stepsRunning) return false;
     // The older command set cannot delete, so a rename would only copy.
     if (s_.flags.oldFirmware) {
+        s_.op().beep();
+        return false;
+    }
+    // The copy still arriving belongs to the rename under way: a second one
+    // would take over its file and mix the two.
+    if (downloadUnderWay()) {
         s_.op().beep();
         return false;
     }
@@ -268,11 +274,16 @@ void Transfer::endRename(const QString& status)
     emit renameEnded();
 }
 
+bool Transfer::downloadUnderWay() const
+{
+    return s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
+}
+
 void Transfer::renameEntered(const QString& newName)
 {
     if (!s_.flags.renameInProgress) return;
     // Still arriving: the operator may press Enter again in a moment.
-    if (s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen()) {
+    if (downloadUnderWay()) {
         s_.op().beep();
         return;
     }

@@ -66,6 +66,8 @@ signals:
     void renameEnded();
 
 private:
+    // A file is still arriving into transferFile.
+    bool downloadUnderWay() const;
     void startNextUpload();
     void linkLost();
     void listingCompleted();
