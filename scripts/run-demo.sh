@@ -19,7 +19,7 @@ trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 0.5
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: starting REZarudo offscreen (close it with Ctrl+C)."
+  echo "No display: starting REZarudo offscreen (Ctrl+C closes it as its close box would)."
   export QT_QPA_PLATFORM=offscreen
 fi
 ./build/rezarudo

@@ -5,6 +5,7 @@ list(APPEND RZ_CORE_SOURCES
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Application.h ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CloseOnSignal.h ${CMAKE_CURRENT_LIST_DIR}/CloseOnSignal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComboTextBinding.h ${CMAKE_CURRENT_LIST_DIR}/ComboTextBinding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesignFont.h
   ${CMAKE_CURRENT_LIST_DIR}/DropDownCombo.h ${CMAKE_CURRENT_LIST_DIR}/DropDownCombo.cpp
