@@ -124,7 +124,7 @@ void TestPanelExchange::menuFetchesAndSetChangesTheInstrument()
     QVERIFY(waitFor([&] { return !core.session().flags.stepsRunning; }));
 
     choose(w.Panel[0]->VDIV, 3); // 500mV
-    choose(w.TDIV_A, 10); // 100us
+    choose(w.TDIV_A, 10);        // 100us
     sim->clearLog();
     QTest::mouseClick(w.SETUP, Qt::LeftButton);
     QVERIFY(core.session().flags.stepsRunning);
