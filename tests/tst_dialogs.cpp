@@ -57,7 +57,7 @@ struct Book {
     QString address() { return core.connection().address(); }
 };
 
-// One operator action in the dialog, written "select 2", "type 10.0.0.5",
+// One operator action in the dialog, written "select 2", "type 127.0.10.5",
 // "add", "delete", "set" or "cancel".
 void act(AddressBook& book, const QString& action)
 {
@@ -182,12 +182,12 @@ void DialogsTest::addressBook_data()
     QTest::addColumn<int>("errors");
     QTest::addColumn<QString>("fieldAfter");
 
-    const QString a = QStringLiteral("10.0.0.1");
-    const QString b = QStringLiteral("10.0.0.2");
-    const QString c = QStringLiteral("10.0.0.3");
-    const QString typed = QStringLiteral("10.0.0.9");
-    const QString v6 = QStringLiteral("fe80::a1");
-    const QString V6 = QStringLiteral("FE80::A1");
+    const QString a = QStringLiteral("127.0.10.1");
+    const QString b = QStringLiteral("127.0.10.2");
+    const QString c = QStringLiteral("127.0.10.3");
+    const QString typed = QStringLiteral("127.0.10.9");
+    const QString v6 = QStringLiteral("::ffff:7f00:a1");
+    const QString V6 = QStringLiteral("::FFFF:7F00:A1");
 
     QTest::newRow("address not in the list, cancelled")
         << QStringList{a, b} << typed << QStringList{"cancel"} << -1 << QStringList{a, b} << typed
@@ -202,21 +202,21 @@ void DialogsTest::addressBook_data()
         << QStringList{a, V6, v6} << v6 << QStringList{"set"} << 1 << QStringList{a, V6, v6} << V6
         << 0 << QString();
     QTest::newRow("adding twice") << QStringList{a} << a
-                                  << QStringList{"type 192.168.121.101", "add",
-                                                 "type 192.168.121.101", "add", "cancel"}
-                                  << 0 << QStringList{a, QStringLiteral("192.168.121.101")} << a
-                                  << 1 << QStringLiteral("192.168.121.101");
+                                  << QStringList{"type 127.0.121.101", "add", "type 127.0.121.101",
+                                                 "add", "cancel"}
+                                  << 0 << QStringList{a, QStringLiteral("127.0.121.101")} << a << 1
+                                  << QStringLiteral("127.0.121.101");
     QTest::newRow("an entry already in the list")
-        << QStringList{a, b} << b << QStringList{"type 10.0.0.1", "add", "set"} << 1
-        << QStringList{a, b} << b << 1 << QStringLiteral("10.0.0.1");
+        << QStringList{a, b} << b << QStringList{"type 127.0.10.1", "add", "set"} << 1
+        << QStringList{a, b} << b << 1 << QStringLiteral("127.0.10.1");
     QTest::newRow("letter case counts when adding")
-        << QStringList{v6} << v6 << QStringList{"type FE80::A1", "add", "cancel"} << 0
+        << QStringList{v6} << v6 << QStringList{"type ::FFFF:7F00:A1", "add", "cancel"} << 0
         << QStringList{v6, V6} << v6 << 0 << QString();
     QTest::newRow("nothing typed") << QStringList{a} << a << QStringList{"add", "set"} << 0
                                    << QStringList{a} << a << 1 << QString();
     QTest::newRow("the added entry is selected")
-        << QStringList{a} << a << QStringList{"type 10.0.0.7", "add", "set"} << 0
-        << QStringList{a, QStringLiteral("10.0.0.7")} << QStringLiteral("10.0.0.7") << 0
+        << QStringList{a} << a << QStringList{"type 127.0.10.7", "add", "set"} << 0
+        << QStringList{a, QStringLiteral("127.0.10.7")} << QStringLiteral("127.0.10.7") << 0
         << QString();
     QTest::newRow("deleting the current entry when not first, then cancel")
         << QStringList{a, b, c} << b << QStringList{"delete", "cancel"} << 1 << QStringList{a, c}
@@ -271,7 +271,7 @@ void DialogsTest::addressBook()
 
 void DialogsTest::setRefusedWhileReceiving()
 {
-    Window w({QStringLiteral("10.0.0.1")}, QStringLiteral("10.0.0.2"));
+    Window w({QStringLiteral("127.0.10.1")}, QStringLiteral("127.0.10.2"));
     w.flags().linkIdle = false;
     bool shown = false;
     QTimer probe;
@@ -287,8 +287,8 @@ void DialogsTest::setRefusedWhileReceiving()
     probe.stop();
     QVERIFY(!shown);
     QVERIFY(!w.dialog->isVisible());
-    QCOMPARE(w.items(), QStringList{QStringLiteral("10.0.0.1")});
-    QCOMPARE(w.address(), QStringLiteral("10.0.0.2"));
+    QCOMPARE(w.items(), QStringList{QStringLiteral("127.0.10.1")});
+    QCOMPARE(w.address(), QStringLiteral("127.0.10.2"));
 
     // Once the receive is over the menu item opens the dialog.
     w.flags().linkIdle = true;
@@ -307,19 +307,19 @@ void DialogsTest::dropDownGrowsTheList_data()
     QTest::addColumn<bool>("linkIdle");
     QTest::addColumn<QStringList>("itemsAfter");
 
-    const QString a = QStringLiteral("10.0.0.1");
+    const QString a = QStringLiteral("127.0.10.1");
     QTest::newRow("a typed address joins once")
-        << QStringList{a} << QStringLiteral("10.0.0.5") << true
-        << QStringList{a, QStringLiteral("10.0.0.5")};
+        << QStringList{a} << QStringLiteral("127.0.10.5") << true
+        << QStringList{a, QStringLiteral("127.0.10.5")};
     QTest::newRow("an address already listed")
-        << QStringList{a, QStringLiteral("10.0.0.5")} << QStringLiteral("10.0.0.5") << true
-        << QStringList{a, QStringLiteral("10.0.0.5")};
+        << QStringList{a, QStringLiteral("127.0.10.5")} << QStringLiteral("127.0.10.5") << true
+        << QStringList{a, QStringLiteral("127.0.10.5")};
     QTest::newRow("letter case counts")
-        << QStringList{QStringLiteral("fe80::a1")} << QStringLiteral("FE80::A1") << true
-        << QStringList{QStringLiteral("fe80::a1"), QStringLiteral("FE80::A1")};
+        << QStringList{QStringLiteral("::ffff:7f00:a1")} << QStringLiteral("::FFFF:7F00:A1") << true
+        << QStringList{QStringLiteral("::ffff:7f00:a1"), QStringLiteral("::FFFF:7F00:A1")};
     QTest::newRow("an empty box") << QStringList{a} << QString() << true << QStringList{a};
     QTest::newRow("a receive being handled")
-        << QStringList{a} << QStringLiteral("10.0.0.5") << false << QStringList{a};
+        << QStringList{a} << QStringLiteral("127.0.10.5") << false << QStringList{a};
 }
 
 void DialogsTest::dropDownGrowsTheList()
@@ -329,7 +329,7 @@ void DialogsTest::dropDownGrowsTheList()
     QFETCH(bool, linkIdle);
     QFETCH(QStringList, itemsAfter);
 
-    Window w(items, QStringLiteral("10.0.0.1"));
+    Window w(items, QStringLiteral("127.0.10.1"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
     w->Address->lineEdit()->clear();
@@ -376,7 +376,8 @@ void DialogsTest::addressDialogControls()
     // Opened from the main window: the list, the entry the box shows
     // (letter case aside), and the dialog in the middle of the screen, even
     // when it was moved the last time.
-    Window w({QStringLiteral("10.0.0.1"), QStringLiteral("fe80::a1")}, QStringLiteral("FE80::A1"));
+    Window w({QStringLiteral("127.0.10.1"), QStringLiteral("::ffff:7f00:a1")},
+             QStringLiteral("::FFFF:7F00:A1"));
     w.dialog->move(0, 0);
     QStringList shownTexts;
     int shownSelection = -2;
@@ -410,8 +411,8 @@ void DialogsTest::addressDialogKeys_data()
 
     const int ok = QDialog::Accepted;
     const int cancel = QDialog::Rejected;
-    const QString b = QStringLiteral("10.0.0.2");
-    const QString typed = QStringLiteral("10.0.0.9");
+    const QString b = QStringLiteral("127.0.10.2");
+    const QString typed = QStringLiteral("127.0.10.9");
     QTest::newRow("設定 clicked") << QStringLiteral("set") << 1 << ok << b;
     QTest::newRow("Enter in the list") << QStringLiteral("enter list") << 1 << ok << b;
     QTest::newRow("Enter in the new address field") << QStringLiteral("enter edit") << 1 << ok << b;
@@ -431,10 +432,10 @@ void DialogsTest::addressDialogKeys()
     QFETCH(int, result);
     QFETCH(QString, addressAfter);
 
-    const QStringList items{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
-    Window w(items, QStringLiteral("10.0.0.9"));
+    const QStringList items{QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2")};
+    Window w(items, QStringLiteral("127.0.10.9"));
     // A result left over from an earlier showing must not leak into this one.
-    w.dialog->book().open(items, QStringLiteral("10.0.0.1"));
+    w.dialog->book().open(items, QStringLiteral("127.0.10.1"));
     w.dialog->book().setSelectedRow(0);
     w.dialog->book().SetupBottonClick();
 
@@ -469,9 +470,9 @@ void DialogsTest::addressDialogKeys()
 // Adding, refusing and deleting through the controls, then "設定".
 void DialogsTest::addressDialogEditing()
 {
-    const QString a = QStringLiteral("10.0.0.1");
-    const QString b = QStringLiteral("10.0.0.2");
-    const QString added = QStringLiteral("10.0.0.7");
+    const QString a = QStringLiteral("127.0.10.1");
+    const QString b = QStringLiteral("127.0.10.2");
+    const QString added = QStringLiteral("127.0.10.7");
     Window w({a, b}, b);
     rz::dialogs::TSetAddress& d = *w.dialog;
     QStringList afterAdd, afterRefusal, afterDelete;

@@ -233,13 +233,13 @@ void MainWindowTest::restoredFromTheSettings_data()
     QTest::newRow("all keys")
         << QByteArray("[Form]\r\nTop=140\r\nLeft=0x82\r\nText=127.0.0.41\r\nAutoNum=2\r\n"
                       "Auto0=a.txt\r\nAuto1=b.txt\r\nManNum=77\r\n")
-        << QByteArray("127.0.0.41\r\n10.1.1.1\r\n") << QPoint(130, 140)
+        << QByteArray("127.0.0.41\r\n127.1.1.1\r\n") << QPoint(130, 140)
         << QStringLiteral("127.0.0.41")
-        << QStringList{QStringLiteral("127.0.0.41"), QStringLiteral("10.1.1.1")}
+        << QStringList{QStringLiteral("127.0.0.41"), QStringLiteral("127.1.1.1")}
         << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")} << 77;
     QTest::newRow("address not in the list, no history")
-        << QByteArray("[Form]\nText=10.9.9.9\nAutoNum=1\n") << QByteArray() << QPoint(100, 100)
-        << QStringLiteral("10.9.9.9") << QStringList{} << QStringList{QString()} << 0;
+        << QByteArray("[Form]\nText=127.9.9.9\nAutoNum=1\n") << QByteArray() << QPoint(100, 100)
+        << QStringLiteral("127.9.9.9") << QStringList{} << QStringList{QString()} << 0;
     QTest::newRow("start number above the spin edit's maximum")
         << QByteArray("[Form]\nManNum=99999999\n") << QByteArray() << QPoint(100, 100)
         << QStringLiteral("192.168.121.100") << QStringList{} << QStringList{} << 9999980;
@@ -286,7 +286,7 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
     w->DispPanel->SpinFileNum->setValue(12);
     w->Address->lineEdit()->clear();
     QTest::keyClicks(w->Address->lineEdit(), QStringLiteral("127.0.0.42"));
-    w.form->core().addressItems().setStringList({QStringLiteral("10.0.0.1")});
+    w.form->core().addressItems().setStringList({QStringLiteral("127.0.10.1")});
     w.form->core().autoFileItems().setStringList(
         {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
 
@@ -302,7 +302,7 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
     QCOMPARE(ini.readInteger(form, QStringLiteral("ManNum"), -1), 12);
     QCOMPARE(ini.readInteger(form, QStringLiteral("AutoNum"), -1), 2);
     QCOMPARE(ini.readString(form, QStringLiteral("Auto1"), {}), QStringLiteral("b.txt"));
-    QCOMPARE(readFile(w.dir.filePath(QStringLiteral("RIViz.bak"))), QByteArray("10.0.0.1\r\n"));
+    QCOMPARE(readFile(w.dir.filePath(QStringLiteral("RIViz.bak"))), QByteArray("127.0.10.1\r\n"));
 }
 
 void MainWindowTest::addressFollowsTheConnection()
@@ -319,9 +319,9 @@ void MainWindowTest::addressFollowsTheConnection()
 
     // Picking from the list is typing it.
     w.form->core().addressItems().setStringList(
-        {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")});
+        {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2")});
     w->Address->setCurrentIndex(1);
-    QCOMPARE(connection.address(), QStringLiteral("10.0.0.2"));
+    QCOMPARE(connection.address(), QStringLiteral("127.0.10.2"));
 
     w.form->core().setAutoFileText(QStringLiteral("run.txt"));
     QCOMPARE(w->AutoFile->currentText(), QStringLiteral("run.txt"));
@@ -342,16 +342,16 @@ void MainWindowTest::listChangesKeepTheBoxTexts()
     QSignalSpy scriptChanges(&w.form->core(), &rz::app::Core::autoFileTextChanged);
 
     addresses.insertRows(0, 1);
-    addresses.setData(addresses.index(0), QStringLiteral("10.0.0.1"));
-    addresses.setStringList({QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.8")});
+    addresses.setData(addresses.index(0), QStringLiteral("127.0.10.1"));
+    addresses.setStringList({QStringLiteral("127.0.10.7"), QStringLiteral("127.0.10.8")});
     w->Address->setCurrentIndex(0);
-    QCOMPARE(connection.address(), QStringLiteral("10.0.0.7"));
+    QCOMPARE(connection.address(), QStringLiteral("127.0.10.7"));
     addressChanges.clear();
-    addresses.setData(addresses.index(0), QStringLiteral("10.0.0.9"));
+    addresses.setData(addresses.index(0), QStringLiteral("127.0.10.9"));
     addresses.removeRows(0, 1);
-    addresses.setStringList({QStringLiteral("10.0.0.3")});
-    QCOMPARE(w->Address->currentText(), QStringLiteral("10.0.0.7"));
-    QCOMPARE(connection.address(), QStringLiteral("10.0.0.7"));
+    addresses.setStringList({QStringLiteral("127.0.10.3")});
+    QCOMPARE(w->Address->currentText(), QStringLiteral("127.0.10.7"));
+    QCOMPARE(connection.address(), QStringLiteral("127.0.10.7"));
     QCOMPARE(addressChanges.count(), 0);
 
     scripts.setStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")});

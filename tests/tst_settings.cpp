@@ -248,8 +248,8 @@ void SettingsTest::historyRoundTrip_data()
                                         QStringLiteral("127.0.0.40")}
                          << QByteArray("192.168.121.100\r\n127.0.0.40\r\n");
     QTest::newRow("empty entry kept")
-        << QStringList{QStringLiteral("10.0.0.1"), QString(), QStringLiteral("10.0.0.2")}
-        << QByteArray("10.0.0.1\r\n\r\n10.0.0.2\r\n");
+        << QStringList{QStringLiteral("127.0.10.1"), QString(), QStringLiteral("127.0.10.2")}
+        << QByteArray("127.0.10.1\r\n\r\n127.0.10.2\r\n");
     QTest::newRow("empty list, empty file") << QStringList{} << QByteArray();
 }
 
@@ -277,10 +277,10 @@ void SettingsTest::historyReplacesTheListOnlyWhenPresent()
     QCOMPARE(f.core.addressItems().stringList(), QStringList{QStringLiteral("designed")});
 
     // Written by another editor: line feeds alone, no break after the last.
-    QVERIFY(writeFile(f.history(), "10.0.0.1\n10.0.0.2"));
+    QVERIFY(writeFile(f.history(), "127.0.10.1\n127.0.10.2"));
     f.core.loadSettings();
     QCOMPARE(f.core.addressItems().stringList(),
-             (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}));
+             (QStringList{QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2")}));
 
     QVERIFY(writeFile(f.history(), QByteArray()));
     f.core.loadSettings();
