@@ -1,6 +1,7 @@
 // Auto-run scripts against the simulator: the worked example, script
 // reading, variables, store switching, errors and the step time-out.
 #include "SimCore.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +10,6 @@
 
 using kxsim::Store;
 using rz::setupfiles::StoreListing;
-
-namespace
-{
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class AutoRunTest : public QObject
 {
@@ -59,8 +49,7 @@ private:
 QString AutoRunTest::writeScript(SimCore& t, const QByteArray& text, const QString& name)
 {
     const QString path = t.folder() + name;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    writeFile(path, text);
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include "autorun/TAutoRunForm.h"
 #include "ScriptedOperator.h"
 #include "SimCore.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QFile>
@@ -38,10 +39,7 @@ void AutoRunWindowTest::runLocksLogsAndStops()
     TForm1& form = startUp.Form1();
     auto& core = form.core();
     const QString script = dir.filePath(QStringLiteral("run.txt"));
-    QFile f(script);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("CONNECT 127.0.0.95\r\nDISP -X\r\n");
-    f.close();
+    QVERIFY(writeFile(script, "CONNECT 127.0.0.95\r\nDISP -X\r\n"));
     core.setAutoFileText(script);
 
     form.AutoButton->click();

@@ -3,6 +3,7 @@
 // peer where the exact receive boundaries matter).
 #include "RawPeer.h"
 #include "SimCore.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,18 +22,6 @@ namespace
 
 constexpr int bitmapSize = CaptureSeries::bitmapSize;
 const QChar backspace(8);
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A bitmap of the instrument's size whose bytes tell their position.
 QByteArray syntheticBitmap()

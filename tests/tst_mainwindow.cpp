@@ -17,6 +17,7 @@
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
 #include "setupfiles/TSaveNewDlg.h"
+#include "TestFiles.h"
 
 #include <SimHost.h>
 
@@ -54,18 +55,6 @@ using rz::setupfiles::StoreListing;
 
 namespace
 {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A main window with a scripted operator and its side files in a folder of
 // its own; the settings and history files are written before it starts.

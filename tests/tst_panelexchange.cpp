@@ -7,6 +7,7 @@
 #include "panel/PanelFile.h"
 #include "panel/TPanelControl.h"
 #include "SimCore.h"
+#include "TestFiles.h"
 #include "widgets/Cspinedit_f.h"
 
 #include <PanelRecord.h>
@@ -30,12 +31,6 @@ void choose(QComboBox* box, int position)
 {
     box->setCurrentIndex(position);
     emit box->activated(position);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool uploadedPanel(const kxsim::SimHost& sim)
@@ -174,10 +169,7 @@ void TestPanelExchange::setRefused()
         QVERIFY(p.exchange().panel1Click());
     } else if (state == QLatin1String("script")) {
         const QString script = p.t.folder() + QStringLiteral("wait.txt");
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("SAVE -I S0000077.set\r\n");
-        f.close();
+        QVERIFY(writeFile(script, "SAVE -I S0000077.set\r\n"));
         p.t.core->setAutoFileText(script);
         p.t.core->runner().AutoRunClick();
         QVERIFY(flags.stepsRunning);

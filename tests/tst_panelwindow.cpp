@@ -6,6 +6,7 @@
 #include "panel/PanelFile.h"
 #include "panel/TPanelControl.h"
 #include "ScriptedOperator.h"
+#include "TestFiles.h"
 #include "widgets/Cspinedit_f.h"
 
 #include <QComboBox>
@@ -81,10 +82,7 @@ struct PanelWindow {
     // The window shown on a freshly fetched panel file.
     bool open(const PanelSettings& p)
     {
-        QFile f(workFile());
-        if (!f.open(QIODevice::WriteOnly) || f.write(rz::panel::encodePanel(p)) != 204)
-            return false;
-        f.close();
+        if (!writeFile(workFile(), rz::panel::encodePanel(p))) return false;
         if (w.isVisible()) w.close();
         w.show();
         return w.isVisible();
@@ -93,9 +91,7 @@ struct PanelWindow {
     PanelSettings set()
     {
         w.SETUP->click();
-        QFile f(sendFile());
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return rz::panel::decodePanel(f.readAll());
+        return rz::panel::decodePanel(readFile(sendFile()));
     }
 };
 
@@ -602,10 +598,9 @@ void TestPanelWindow::tvTrigger()
     QCOMPARE(int(sent.trigMode), 1);
     QCOMPARE(int(sent.tvCoupling), 1);
     QCOMPARE(int(sent.slopeMinus), 1);
-    QFile f(t.sendFile());
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(quint8(f.readAll().at(97)) & 0x40); // TV slope minus is written
-    f.close();
+    const QByteArray written = readFile(t.sendFile());
+    QCOMPARE(written.size(), 204);
+    QVERIFY(quint8(written.at(97)) & 0x40); // TV slope minus is written
 
     choose(w.TrigModeA, 0);
     QVERIFY(w.TrigCuplA->isVisible());

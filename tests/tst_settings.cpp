@@ -3,6 +3,7 @@
 #include "app/Core.h"
 #include "app/IniFile.h"
 #include "ScriptedOperator.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,18 +15,6 @@ using rz::app::IniFile;
 
 namespace
 {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A core whose side files live in a folder of its own.
 struct Fixture {

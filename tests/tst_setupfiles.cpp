@@ -1,6 +1,7 @@
 // Setup files on the instrument: listings, recall/save/delete, transfers,
 // rename and sort, with the simulator's log as the witness of the wire.
 #include "SimCore.h"
+#include "TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,18 +29,6 @@ QByteArray wire(const QList<QByteArray>& pieces)
     for (const QByteArray& p : pieces)
         all += p;
     return all;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

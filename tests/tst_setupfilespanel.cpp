@@ -5,6 +5,7 @@
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/TSaveNewDlg.h"
 #include "SimCore.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,18 +33,6 @@ using rz::setupfiles::TSaveNewDlg;
 
 namespace
 {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 kxsim::SimOptions firmware(const QByteArray& version)
 {

@@ -6,6 +6,7 @@
 #include "capture/ViewerList.h"
 #include "ScriptedOperator.h"
 #include "SimCore.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,18 +23,6 @@ using rz::capture::TImageForm;
 
 namespace
 {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A picture whose every pixel tells where it is.
 QImage gradient(int width, int height)
