@@ -2,7 +2,7 @@
 // protocol's fixed pauses (50 ms inside the name-addressed command, 100 ms
 // after the recall).
 #include "app/Core.h"
-#include "link/Operator.h"
+#include "BenchSupport.h"
 #include "setupfiles/SetupFileOps.h"
 
 #include <SimHost.h>
@@ -11,37 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
-
-namespace
-{
-
-class SilentOperator : public rz::link::Operator
-{
-public:
-    void beep() override {}
-    void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(const QString&) override { return {}; }
-    QString askSetupName(const QString&, const QString&) override { return {}; }
-};
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,7 +26,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    SilentOperator op;
+    SilentOperator op(true);
     rz::app::Core core(op);
     core.setProgramFolder(dir.path());
     core.connection().setAddress(QStringLiteral("127.0.0.90"));

@@ -5,8 +5,8 @@
 // pictures. Prints figures; asserts nothing.
 
 #include "app/Core.h"
+#include "BenchSupport.h"
 #include "capture/TImageForm.h"
-#include "link/Operator.h"
 #include "SimHost.h"
 
 #include <QApplication>
@@ -24,28 +24,6 @@ namespace
 
 const QHostAddress Address(QStringLiteral("127.0.0.80"));
 constexpr int bitmapSize = rz::capture::CaptureSeries::bitmapSize;
-
-// Nobody at the screen: every question goes unanswered.
-class SilentOperator : public rz::link::Operator
-{
-public:
-    void beep() override {}
-    void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(const QString&) override { return {}; }
-    QString askSetupName(const QString&, const QString&) override { return {}; }
-};
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // kB from /proc/self/status: VmRSS now, VmHWM the peak so far.
 long statusKb(const char* key)
@@ -76,7 +54,7 @@ public:
     {
         core_.connection().ConnectClick();
         auto& s = core_.session();
-        return waitFor(
+        return waitUntil(
             [&] {
                 return s.flags.connected && s.flags.stepReady &&
                        s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
@@ -96,14 +74,14 @@ public:
         series().CDSPClick();
         int seen = 0;
         while (pictures_ < count) {
-            if (!waitFor([&] { return pictures_ > seen; }, 10000)) return -1;
+            if (!waitUntil([&] { return pictures_ > seen; }, 10000)) return -1;
             seen = pictures_;
             if (at) at(seen);
         }
         const double ms = double(t.nsecsElapsed()) / 1e6 / pictures_;
         series().StopClick();
         auto& s = core_.session();
-        if (!waitFor([&] { return s.flags.captureIdle; }, 10000)) return -1;
+        if (!waitUntil([&] { return s.flags.captureIdle; }, 10000)) return -1;
         return ms;
     }
 

@@ -5,7 +5,7 @@
 // 2. the sort of 20 files, beside the floor set by the protocol's fixed
 //    pauses that the sort's commands wait.
 #include "app/Core.h"
-#include "link/Operator.h"
+#include "BenchSupport.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
 #include "setupfiles/Transfer.h"
@@ -31,29 +31,6 @@ namespace
 {
 
 const QString address = QStringLiteral("127.0.0.160");
-
-class SilentOperator : public rz::link::Operator
-{
-public:
-    void beep() override {}
-    void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(const QString&) override { return {}; }
-    QString askSetupName(const QString&, const QString&) override { return {}; }
-};
-
-// Runs the event loop until done() holds; false on time-out.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 QString setupName(int i)
 {
