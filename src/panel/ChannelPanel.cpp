@@ -2,52 +2,14 @@
 
 #include "app/DropDownCombo.h"
 #include "panel/PanelLists.h"
+#include "panel/PanelWidgets.h"
 #include "widgets/Cspinedit_f.h"
 
-#include <QButtonGroup>
 #include <QLabel>
 #include <QToolButton>
 
 namespace rz::panel
 {
-
-namespace
-{
-
-QLabel* label(const QString& text, QWidget* parent, const QRect& geometry, bool bold = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QToolButton* speedButton(const QString& name, const QString& text, QWidget* parent,
-                         const QRect& geometry)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setCheckable(true);
-    b->setGeometry(geometry);
-    return b;
-}
-
-// Two speed buttons of which exactly one is down; the first is down at start.
-void group(QToolButton* first, QToolButton* second)
-{
-    auto* g = new QButtonGroup(first->parent());
-    g->setExclusive(true);
-    g->addButton(first);
-    g->addButton(second);
-    first->setChecked(true);
-}
-
-} // namespace
 
 ChannelPanel::ChannelPanel(int channel, QWidget* parent) : QFrame(parent), channel_(channel)
 {
@@ -80,6 +42,7 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent) : QFrame(parent), chann
     AC =
         speedButton(QStringLiteral("AC_C") + n, QStringLiteral("AC"), this, QRect(48, 102, 40, 24));
     group(DC, AC);
+    DC->setChecked(true);
 
     if (!hasInputSelector(channel)) return;
     Cupl1M = speedButton(QStringLiteral("Cupl1M_C") + n, QStringLiteral("1MΩ"), this,
@@ -87,6 +50,7 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent) : QFrame(parent), chann
     Cupl50 = speedButton(QStringLiteral("Cupl50_C") + n, QStringLiteral("50Ω"), this,
                          QRect(48, 132, 40, 24));
     group(Cupl1M, Cupl50);
+    Cupl1M->setChecked(true);
     GND = speedButton(QStringLiteral("GND_C") + n, QStringLiteral("GND"), this,
                       QRect(120, 102, 46, 24));
     const QString extra = channel == 0 ? QStringLiteral("ADD") : QStringLiteral("INV");

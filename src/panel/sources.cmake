@@ -9,5 +9,6 @@ list(APPEND RZ_CORE_SOURCES
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.h ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelWidgets.h ${CMAKE_CURRENT_LIST_DIR}/PanelWidgets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.h ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.cpp
 )

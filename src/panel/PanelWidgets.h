@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QSlider;
+class QToolButton;
+class QWidget;
+
+// The front-panel window's controls as it places them: fixed geometry, the
+// object names the window's handlers and tests look up.
+namespace rz::panel
+{
+
+QLabel* label(const QString& text, QWidget* parent, const QRect& geometry, bool bold = false);
+QComboBox* list(const QString& name, const QStringList& items, QWidget* parent,
+                const QRect& geometry);
+// A button that stays down when pressed.
+QToolButton* speedButton(const QString& name, const QString& text, QWidget* parent,
+                         const QRect& geometry);
+// Two speed buttons of which at most one is down.
+void group(QToolButton* first, QToolButton* second);
+QSlider* trackBar(const QString& name, int maximum, int lineStep, QWidget* parent,
+                  const QRect& geometry);
+QFrame* frame(const QString& name, QWidget* parent, const QRect& geometry);
+
+} // namespace rz::panel
