@@ -1,6 +1,7 @@
 #include "panel/PanelExchange.h"
 
 #include "app/Core.h"
+#include "panel/PanelFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,29 +45,40 @@ QStringList PanelExchange::sendLines() const
             QStringLiteral("RECALL -I PANELSET.set \n")};
 }
 
-bool PanelExchange::panel1Click()
+bool PanelExchange::mayStart() const
 {
     const auto& f = core_.session().flags;
+    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && !f.stepsRunning;
+}
+
+bool PanelExchange::panel1Click()
+{
     // A sequence already running (a send-back under way) is never interrupted.
-    if (f.oldFirmware || !f.connected || !f.linkIdle || !f.captureIdle || f.stepsRunning)
-        return false;
+    if (!mayStart()) return false;
     fetchStartedLast_ = true;
     core_.runner().startInternalSequence(fetchLines());
     return true;
 }
 
-bool PanelExchange::sendBack()
+bool PanelExchange::sendBack(const PanelSettings& settings)
 {
-    auto& s = core_.session();
-    const auto& f = s.flags;
+    if (!writePanelFile(settings, core_.programFolder())) return false;
     // An upload in the middle of a capture series or a run would take over
     // replies meant for them.
-    if (f.oldFirmware || !f.connected || !f.linkIdle || !f.captureIdle || f.stepsRunning) {
-        s.op().beep();
+    if (!mayStart()) {
+        core_.session().op().beep();
         return false;
     }
     fetchStartedLast_ = false;
     core_.runner().startInternalSequence(sendLines());
+    return true;
+}
+
+bool PanelExchange::readWorkFile(PanelSettings& settings) const
+{
+    QFile file(panelWorkFile());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    readPanelFile(file, settings);
     return true;
 }
 

@@ -11,6 +11,8 @@ class Core;
 namespace rz::panel
 {
 
+struct PanelSettings;
+
 // Moves the instrument's panel file between the instrument and the PC as
 // two-line internal sequences run by the step runner: fetch (SAVE, GET) and
 // send-back (SET, RECALL).
@@ -32,10 +34,13 @@ public:
     // the older command set is in use, the link is down or busy, or a
     // capture series runs. Returns whether it started.
     bool panel1Click();
-    // After the window wrote panelSendFile: upload and recall it. Refused
-    // with a beep on the same conditions as the fetch, and while a run is
-    // active. Returns whether it started.
-    bool sendBack();
+    // The window's record: written to panelSendFile, then uploaded and
+    // recalled. Nothing is sent when the file cannot be written; refused
+    // with a beep on the same conditions as the fetch. Returns whether it
+    // started.
+    bool sendBack(const PanelSettings& settings);
+    // The fetched work file into the record; false when it cannot be read.
+    bool readWorkFile(PanelSettings& settings) const;
     // Whether the sequence started last was a fetch (else a send-back).
     bool fetchStartedLast() const { return fetchStartedLast_; }
     // The window closed: both local files go.
@@ -50,6 +55,10 @@ signals:
     void showPanelWindow();
 
 private:
+    // The link is free for a sequence: newer command set, connected, no
+    // receive, capture series or run under way.
+    bool mayStart() const;
+
     app::Core& core_;
     QString programPath_;
     bool fetchStartedLast_ = false;

@@ -4,15 +4,13 @@
 #include "app/DesignFont.h"
 #include "app/DropDownCombo.h"
 #include "panel/ChannelPanel.h"
-#include "panel/PanelFile.h"
 #include "panel/PanelLists.h"
+#include "panel/PanelWidgets.h"
 #include "widgets/Cspinedit_f.h"
 #include "widgets/SpinValueText.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -27,68 +25,6 @@ namespace
 {
 
 constexpr int kTvMode = 1; // "TV" in TrigModeA
-
-QLabel* label(const QString& text, QWidget* parent, const QRect& geometry, bool bold = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QComboBox* list(const QString& name, const QStringList& items, QWidget* parent,
-                const QRect& geometry)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    box->setGeometry(geometry);
-    return box;
-}
-
-QToolButton* speedButton(const QString& name, const QString& text, QWidget* parent,
-                         const QRect& geometry)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setCheckable(true);
-    b->setGeometry(geometry);
-    return b;
-}
-
-// Two speed buttons of which at most one is down.
-void group(QToolButton* first, QToolButton* second)
-{
-    auto* g = new QButtonGroup(first->parent());
-    g->setExclusive(true);
-    g->addButton(first);
-    g->addButton(second);
-}
-
-QSlider* trackBar(const QString& name, int maximum, int lineStep, QWidget* parent,
-                  const QRect& geometry)
-{
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    s->setObjectName(name);
-    s->setRange(0, maximum);
-    s->setSingleStep(lineStep);
-    s->setGeometry(geometry);
-    return s;
-}
-
-QFrame* frame(const QString& name, QWidget* parent, const QRect& geometry)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setGeometry(geometry);
-    return f;
-}
 
 void setPosition(QComboBox* box, int position)
 {
@@ -302,13 +238,10 @@ void TPanelControl::showEvent(QShowEvent* event)
 
 void TPanelControl::FormShow()
 {
-    QFile file(core_.panelExchange().panelWorkFile());
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!core_.panelExchange().readWorkFile(settings_)) {
         core_.session().op().message(QStringLiteral("UnitError"), QString());
         return;
     }
-    readPanelFile(file, settings_);
-    file.close();
     fillControls();
 }
 
@@ -709,8 +642,7 @@ void TPanelControl::SETUPClick()
     settings_.readout = quint8(Readout->value());
     settings_.focus = quint8(Focus->value());
     settings_.scale = quint8(Scale->value());
-    if (!writePanelFile(settings_, core_.programFolder())) return;
-    core_.panelExchange().sendBack();
+    core_.panelExchange().sendBack(settings_);
 }
 
 } // namespace rz::panel
