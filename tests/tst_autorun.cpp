@@ -383,10 +383,7 @@ void AutoRunTest::setUploadsAndWaitsForListing()
     SimCore t(QStringLiteral("127.0.0.117"));
     QVERIFY(t.connectAndIdentify());
     const QString local = t.folder() + QStringLiteral("S0000044.set");
-    QFile f(local);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(204, 's'));
-    f.close();
+    QVERIFY(writeFile(local, QByteArray(204, 's')));
     QVERIFY(runScript(t, "SET -C " + local.toUtf8() + "\r\nRECALL -C S0000044\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.sim->file(Store::Card, "S0000044"), QByteArray(204, 's'));

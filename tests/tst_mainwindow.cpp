@@ -116,14 +116,6 @@ std::unique_ptr<kxsim::SimHost> startSim(const char* address)
     return sim;
 }
 
-QByteArray setupBytes(char seed)
-{
-    QByteArray b(204, '\0');
-    for (int i = 0; i < b.size(); ++i)
-        b[i] = static_cast<char>(seed + i);
-    return b;
-}
-
 // The setup names the simulator was asked to store, in order.
 QList<QByteArray> uploadedNames(const kxsim::SimHost& sim)
 {

@@ -3,6 +3,7 @@
 // instrument's next screen shows the change.
 #include "app/DropDownCombo.h"
 #include "app/StartUp.h"
+#include "ChooseInList.h"
 #include "panel/ChannelPanel.h"
 #include "panel/PanelFile.h"
 #include "panel/TPanelControl.h"
@@ -26,12 +27,6 @@ using rz::panel::TPanelControl;
 
 namespace
 {
-
-void choose(QComboBox* box, int position)
-{
-    box->setCurrentIndex(position);
-    emit box->activated(position);
-}
 
 bool uploadedPanel(const kxsim::SimHost& sim)
 {

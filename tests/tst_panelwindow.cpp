@@ -2,6 +2,7 @@
 // control stores into the record, and the file SET writes.
 #include "app/Core.h"
 #include "app/DropDownCombo.h"
+#include "ChooseInList.h"
 #include "panel/ChannelPanel.h"
 #include "panel/PanelFile.h"
 #include "panel/TPanelControl.h"
@@ -48,13 +49,6 @@ PanelSettings basePanel()
     p.focus = 100;
     p.scale = 64;
     return p;
-}
-
-// A choice made in a list by the user: position, then the change event.
-void choose(QComboBox* box, int position)
-{
-    box->setCurrentIndex(position);
-    emit box->activated(position);
 }
 
 // Text typed into a spin edit, then focus moves on.

@@ -15,14 +15,6 @@ using rz::setupfiles::StoreListing;
 namespace
 {
 
-QByteArray setupBytes(char seed)
-{
-    QByteArray b(204, '\0');
-    for (int i = 0; i < b.size(); ++i)
-        b[i] = static_cast<char>(seed + i);
-    return b;
-}
-
 QByteArray wire(const QList<QByteArray>& pieces)
 {
     QByteArray all;

@@ -19,3 +19,13 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// A 204-byte setup file whose bytes count up from seed, so every file and
+// every position in it differs.
+inline QByteArray setupBytes(char seed)
+{
+    QByteArray b(204, '\0');
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = static_cast<char>(seed + i);
+    return b;
+}
