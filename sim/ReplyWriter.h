@@ -31,7 +31,6 @@ public:
     void setByteLimit(qint64 limit) { m_limit = limit; }
     void enqueue(const QByteArray& reply, const ReplyShape& shape);
     void clear();
-    qint64 bytesSent() const { return m_sent; }
 
 signals:
     void byteLimitReached();

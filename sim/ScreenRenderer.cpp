@@ -235,14 +235,4 @@ QString ScreenRenderer::tdivText(int code)
     return code >= 1 && code <= 24 ? QString::fromLatin1(TdivNames[code - 1]) : QStringLiteral("?");
 }
 
-double ScreenRenderer::vdivVolts(int code)
-{
-    return code >= 0 && code < 10 ? VdivVolts[code] : 0.0;
-}
-
-double ScreenRenderer::tdivSeconds(int code)
-{
-    return code >= 1 && code <= 24 ? TdivSeconds[code - 1] : 0.0;
-}
-
 } // namespace kxsim

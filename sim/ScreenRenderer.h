@@ -26,8 +26,6 @@ public:
     static QString readout(const PanelRecord& record);
     static QString vdivText(int code); // "?" outside 0..9
     static QString tdivText(int code); // list position + 1; "?" outside 1..24
-    static double vdivVolts(int code);
-    static double tdivSeconds(int code);
 };
 
 } // namespace kxsim

@@ -40,7 +40,6 @@ public:
     void run();
 
     int lineNumber() const { return lineNumber_; }
-    bool internalSequence() const { return internalSequence_; }
     bool locked() const { return locked_; }
     // Everything appended to the log window so far, this session.
     QStringList log() const { return log_; }

@@ -44,12 +44,8 @@ public:
     // were found; more than pageCount means a file would be overwritten.
     static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount);
 
-    QStringList captureNames() const { return captureNames_; }
-    int captureCount() const { return captureCount_; }
     int captureIndex() const { return captureIndex_; }
     int pageCount() const { return pageCount_; }
-    int autoNumberBase() const { return autoNumberBase_; }
-    bool namesReady() const { return namesReady_; }
     // A request of the running series awaits the rest of its bitmap.
     bool bitmapOutstanding() const;
     // The drive of the folder list may change only while no receive is

@@ -29,12 +29,6 @@ public:
 
     explicit AddressBook(link::Operator& op, QObject* parent = nullptr);
 
-    // The text of the address box when the dialog was last opened; the
-    // result of a cancel.
-    QString currentAddress() const { return currentAddress_; }
-    // The address the main window takes over when the dialog closes.
-    QString chosenAddress() const { return chosenAddress_; }
-
     // The dialog's copy of the address list (ListBox1).
     QStringList entries() const { return entries_; }
     int selectedRow() const { return selectedRow_; }
@@ -73,7 +67,9 @@ private:
     void select(int row);
 
     link::Operator& op_;
+    // The address box's text when the dialog was last opened: a cancel's result.
     QString currentAddress_;
+    // What the main window takes over when the dialog closes.
     QString chosenAddress_;
     QStringList entries_;
     int selectedRow_ = noRow;

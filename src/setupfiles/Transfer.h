@@ -36,7 +36,6 @@ public:
     // Dropped on the file list or pasted: uploaded one after the other, each
     // exchange complete before the next begins.
     void uploadFiles(const QStringList& paths);
-    int queuedUploads() const { return static_cast<int>(queue_.size()); }
 
     // "名前の変更": starts fetching the selected file into the scratch file;
     // renameEntered finishes it with the typed name, renameAbandoned drops it.
