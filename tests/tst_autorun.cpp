@@ -239,7 +239,7 @@ void AutoRunTest::dispOptions_data()
     QTest::addColumn<QString>("question");
     QTest::newRow("-S and a folder") << QByteArray(" FOLDER\r\n") << "shots/D0.bmp"
                                      << "";
-    QTest::newRow("-S at the line end is plain") << QByteArray("\r\n") << "bmpfile.bmp"
+    QTest::newRow("-S at the line end is plain") << QByteArray("\r\n") << "scratch/bmpfile.bmp"
                                                  << "";
     QTest::newRow("-S, space, nothing") << QByteArray(" \r\n") << ""
                                         << "Can't find save directory. Stop?";

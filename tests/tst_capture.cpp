@@ -311,7 +311,7 @@ void CaptureTest::bothBoxesOff()
     QVERIFY(!t.session().flags.captureIdle);
     QVERIFY(seriesIdle(t));
     QCOMPARE(t.sim->received(), QByteArray(":CDSP?\n"));
-    const QString scratch = t.folder() + QStringLiteral("bmpfile.bmp");
+    const QString scratch = t.folder() + QStringLiteral("scratch/bmpfile.bmp");
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), scratch);
     QCOMPARE(readFile(scratch), t.sim->screenBitmap());
@@ -346,7 +346,7 @@ void CaptureTest::continuousUntilStop()
     for (const auto& args : status)
         got << args.at(0).toString();
     QCOMPARE(got, expected);
-    QCOMPARE(readFile(t.folder() + QStringLiteral("bmpfile.bmp")), t.sim->screenBitmap());
+    QCOMPARE(readFile(t.folder() + QStringLiteral("scratch/bmpfile.bmp")), t.sim->screenBitmap());
     QVERIFY(capturedFiles(t.folder() + QStringLiteral("shots")).isEmpty());
 }
 
@@ -562,7 +562,8 @@ void CaptureTest::bitmapInPieces()
     QVERIFY(waitFor([&] { return shown.count() == 1; }));
     QVERIFY(s.flags.captureIdle);
     QCOMPARE(s.replyHandler(), ReplyHandler::ignoreReply);
-    QCOMPARE(readFile(p.core.programFolder() + QStringLiteral("bmpfile.bmp")), syntheticBitmap());
+    QCOMPARE(readFile(p.core.session().scratch.folder() + QStringLiteral("bmpfile.bmp")),
+             syntheticBitmap());
 }
 
 void CaptureTest::pressWhileBitmapArrives()
@@ -609,8 +610,8 @@ void CaptureTest::linkCutMidBitmap()
     t.sim->setOptions(o);
     const QString folder =
         configure(t, {.continuous = true, .save = save, .manual = true, .pages = 3, .start = 5});
-    const QString file =
-        save ? folder + QStringLiteral("/D5.bmp") : t.folder() + QStringLiteral("bmpfile.bmp");
+    const QString file = save ? folder + QStringLiteral("/D5.bmp")
+                              : t.folder() + QStringLiteral("scratch/bmpfile.bmp");
     t.core->capture().CDSPClick();
     QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
     QVERIFY(!t.session().flags.connected);

@@ -257,9 +257,7 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
 {
     Window w("[Form]\nAutoNum=1\nAuto0=a.txt\n");
     QVERIFY(w.show());
-    const QString stoc = w.dir.filePath(QStringLiteral("stocfile.set"));
-    const QString bmp = w.dir.filePath(QStringLiteral("bmpfile.bmp"));
-    QVERIFY(writeFile(stoc, "x"));
+    const QString bmp = w.form->core().session().scratch.file(QStringLiteral("bmpfile.bmp"));
     QVERIFY(writeFile(bmp, "x"));
 
     w->move(33, 44);
@@ -273,7 +271,6 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
 
     w->Exit1->trigger();
     QVERIFY(!w->isVisible());
-    QVERIFY(!QFile::exists(stoc));
     QVERIFY(!QFile::exists(bmp));
     const rz::app::IniFile ini(w.iniPath());
     const QString form = QStringLiteral("Form");

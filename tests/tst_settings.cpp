@@ -279,16 +279,19 @@ void SettingsTest::historyReplacesTheListOnlyWhenPresent()
 void SettingsTest::closeDownRemovesScratchFiles()
 {
     Fixture f;
-    const QString stoc = f.dir.filePath(QStringLiteral("stocfile.set"));
-    const QString bmp = f.dir.filePath(QStringLiteral("bmpfile.bmp"));
-    const QString other = f.dir.filePath(QStringLiteral("S0000001.set"));
-    QVERIFY(writeFile(stoc, "x"));
+    // The scratch file goes; files of the same names beside the program are
+    // the user's and stay.
+    const QString bmp = f.core.session().scratch.file(QStringLiteral("bmpfile.bmp"));
+    const QStringList users = {f.dir.filePath(QStringLiteral("stocfile.set")),
+                               f.dir.filePath(QStringLiteral("bmpfile.bmp")),
+                               f.dir.filePath(QStringLiteral("S0000001.set"))};
     QVERIFY(writeFile(bmp, "x"));
-    QVERIFY(writeFile(other, "x"));
+    for (const QString& user : users)
+        QVERIFY(writeFile(user, "x"));
     f.core.closeDown(100, 100, 0);
-    QVERIFY(!QFile::exists(stoc));
     QVERIFY(!QFile::exists(bmp));
-    QVERIFY(QFile::exists(other));
+    for (const QString& user : users)
+        QCOMPARE(readFile(user), QByteArray("x"));
     QVERIFY(QFile::exists(f.ini()));
 
     // Nothing to delete the second time; the settings are written all the same.

@@ -30,6 +30,7 @@ void Core::setProgramFolder(const QString& folder)
     QString f = QDir(folder).absolutePath();
     if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
     session_.programFolder = f;
+    session_.scratch.setFolder(f + QStringLiteral("scratch"));
     panelExchange_.setProgramPath(f + QCoreApplication::applicationName());
 }
 
@@ -59,8 +60,9 @@ FormSettings Core::loadSettings()
 
 void Core::closeDown(int top, int left, int manNum)
 {
-    QFile::remove(programFolder() + QStringLiteral("stocfile.set"));
-    QFile::remove(programFolder() + QStringLiteral("bmpfile.bmp"));
+    const QString scratch = session_.scratch.folder();
+    QFile::remove(scratch + QStringLiteral("bmpfile.bmp"));
+    QDir().rmdir(scratch);
     FormSettings s;
     s.top = top;
     s.left = left;

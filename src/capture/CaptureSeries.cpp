@@ -60,7 +60,7 @@ qint64 CaptureSeries::overwriteScan(const QString& folder, qint64 start, int pag
 
 QString CaptureSeries::scratchFile() const
 {
-    return s_.programFolder + QStringLiteral("bmpfile.bmp");
+    return s_.scratch.file(QStringLiteral("bmpfile.bmp"));
 }
 
 bool CaptureSeries::bitmapOutstanding() const

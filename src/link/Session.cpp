@@ -10,6 +10,7 @@ namespace rz::link
 Session::Session(Operator& op, QObject* parent) : QObject(parent), operator_(op)
 {
     programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    scratch.setFolder(programFolder + QStringLiteral("scratch"));
     Timer1.setInterval(connectTimeoutMs);
     Timer2.setInterval(stepTimeoutMs);
     connect(&Timer1, &QTimer::timeout, this, &Session::Timer1Timer);

@@ -2,6 +2,7 @@
 
 #include "link/LinkFlags.h"
 #include "link/Operator.h"
+#include "link/ScratchArea.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -58,9 +59,11 @@ public:
     int fetchedCount = 0;
     int writtenCount = 0;
 
-    // Folder of the program, with a trailing separator; side and scratch
-    // files live here. Tests point it at a temporary folder.
+    // Folder of the program, with a trailing separator; the side files live
+    // here. Tests point it at a temporary folder.
     QString programFolder;
+    // Where the program's own copies and scratch files live.
+    ScratchArea scratch;
     QString transferSource;
     QString transferTarget;
 

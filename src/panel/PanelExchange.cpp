@@ -19,16 +19,14 @@ PanelExchange::PanelExchange(app::Core& core, QObject* parent)
 
 QString PanelExchange::panelWorkFile() const
 {
-    const QFileInfo info(programPath_);
-    const QString name = info.fileName();
+    const QString name = QFileInfo(programPath_).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return info.absolutePath() + QLatin1Char('/') + (dot > 0 ? name.left(dot) : name) +
-           QStringLiteral(".set");
+    return core_.session().scratch.file((dot > 0 ? name.left(dot) : name) + QStringLiteral(".set"));
 }
 
 QString PanelExchange::panelSendFile() const
 {
-    return core_.programFolder() + QStringLiteral("PANELSET.set");
+    return core_.session().scratch.file(QStringLiteral("PANELSET.set"));
 }
 
 QStringList PanelExchange::fetchLines() const
@@ -62,7 +60,8 @@ bool PanelExchange::panel1Click()
 
 bool PanelExchange::sendBack(const PanelSettings& settings)
 {
-    if (!writePanelFile(settings, core_.programFolder())) return false;
+    const QString sendFile = panelSendFile();
+    if (sendFile.isEmpty() || !writePanelFile(settings, QFileInfo(sendFile).path())) return false;
     // An upload in the middle of a capture series or a run would take over
     // replies meant for them.
     if (!mayStart()) {

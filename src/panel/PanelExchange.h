@@ -22,10 +22,10 @@ class PanelExchange : public QObject
 public:
     explicit PanelExchange(app::Core& core, QObject* parent = nullptr);
 
-    // The program's path with ".set" in place of its extension: the local
-    // copy of the fetched panel file.
+    // The program's name with ".set" in place of its extension, in the
+    // scratch area: the local copy of the fetched panel file.
     QString panelWorkFile() const;
-    // Program folder + "PANELSET.set": the file written by the window.
+    // "PANELSET.set" in the scratch area: the file written by the window.
     QString panelSendFile() const;
     // The program's path the work file is named after (tests move it).
     void setProgramPath(const QString& path) { programPath_ = path; }
