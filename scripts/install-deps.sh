@@ -2,7 +2,7 @@
 # Debian 12 packages the build, the program and the tests need.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-          libgl-dev fonts-noto-cjk xdg-utils)
+          libgl-dev fonts-noto-cjk xdg-utils iproute2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

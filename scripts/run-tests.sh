@@ -9,8 +9,8 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 ninja -C build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+./scripts/isolated.sh ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRZ_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 ninja -C build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+./scripts/isolated.sh ctest --test-dir build-asan --output-on-failure -j"$jobs"

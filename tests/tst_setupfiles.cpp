@@ -60,7 +60,8 @@ private slots:
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
     void secondSortPressDoesNotFetchAgain();
-    void sortWatchdogOnEmptyStore();
+    void sortOfEmptyStoreEndsAtOnce();
+    void sortWatchdogWithoutListing();
     void longSortOutlastsTheWatchdog();
     void sortLinkCut_data();
     void sortLinkCut();
@@ -427,7 +428,7 @@ void SetupFilesTest::renameEndToEnd()
     QVERIFY(t.core->transfer().Rename1Click());
     QVERIFY(t.session().flags.renameInProgress);
     QVERIFY(t.waitIdle());
-    QCOMPARE(readFile(t.folder() + QStringLiteral("stocfile.set")), original);
+    QCOMPARE(readFile(t.scratchPath(QStringLiteral("stocfile.set"))), original);
     t.sim->clearLog();
     t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
     QVERIFY(waitFor([&] { return t.core->listing().entries().contains("S0000009.set"); }));
@@ -438,6 +439,7 @@ void SetupFilesTest::renameEndToEnd()
     QVERIFY(!t.core->listing().entries().contains("S0000001.set"));
     QCOMPARE(t.sim->file(Store::Internal, "S0000009"), original);
     QVERIFY(!QFile::exists(t.folder() + QStringLiteral("S0000009.set")));
+    QCOMPARE(t.scratchFiles(), QStringList{});
     QVERIFY(!t.session().flags.renameInProgress);
     QCOMPARE(t.session().status(), QStringLiteral("List表示"));
 }
@@ -458,7 +460,7 @@ void SetupFilesTest::renamePressedAgainWhileFetching()
     QVERIFY(!t.core->transfer().Rename1Click());
     QCOMPARE(t.op.texts("beep").size(), 1);
     QVERIFY(t.waitIdle());
-    QCOMPARE(readFile(t.folder() + QStringLiteral("stocfile.set")), original);
+    QCOMPARE(readFile(t.scratchPath(QStringLiteral("stocfile.set"))), original);
     t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
     QVERIFY(waitFor([&] { return t.core->listing().entries().contains("S0000009.set"); }));
     QCOMPARE(t.sim->file(Store::Internal, "S0000009"), original);
@@ -471,8 +473,8 @@ void SetupFilesTest::renameWithoutScratchFileDeletesNothing()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     t.core->listing().setSelectedRow(0);
-    // A folder where the scratch file should be: it cannot be created.
-    QVERIFY(QDir(t.folder()).mkdir(QStringLiteral("stocfile.set")));
+    // A file where the scratch area should be: no copy can be made.
+    QVERIFY(writeFile(t.folder() + QStringLiteral("scratch"), "x"));
     t.sim->clearLog();
     QVERIFY(!t.core->transfer().Rename1Click());
     QCOMPARE(t.op.texts("message"), QStringList{"Error"});
@@ -521,10 +523,11 @@ void SetupFilesTest::renameLinkCut()
             t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
     QVERIFY(waitFor([&] { return !t.session().flags.connected; }));
     QVERIFY(!t.session().flags.renameInProgress);
-    const QString local = t.folder() + QStringLiteral("S0000009.set");
+    const QString local = t.scratchPath(QStringLiteral("S0000009.set"));
     if (onInstrument) {
         QCOMPARE(t.sim->file(Store::Internal, "S0000001"), original);
         QVERIFY(t.session().status().contains(QStringLiteral("KX")));
+        QCOMPARE(t.scratchFiles(), QStringList{});
     } else {
         QVERIFY(t.sim->file(Store::Internal, "S0000001").isEmpty());
         QCOMPARE(readFile(local), original);
@@ -554,6 +557,7 @@ void SetupFilesTest::sortThreeFiles()
         QCOMPARE(t.sim->file(Store::Internal, name), setupBytes(i));
         QVERIFY(!QFile::exists(t.folder() + QString::fromLatin1(name) + QStringLiteral(".set")));
     }
+    QCOMPARE(t.scratchFiles(), QStringList{});
     QCOMPARE(t.core->listing().entries(),
              (QStringList{"S0000001.set", "S0000002.set", "S0000003.set"}));
     const QList<QByteArray> c = t.sim->commands();
@@ -597,8 +601,9 @@ void SetupFilesTest::sortSkipsUnsafeNames()
     connect(&t.session(), &rz::link::Session::statusChanged,
             [&](const QString& s) { statuses << s; });
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().status() == QStringLiteral("Sort 完了"); }, 20000));
-    QCOMPARE(statuses.filter(QStringLiteral(" ../../x.set")).size(), 1);
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 20000));
+    // Still named when the sort ends.
+    QCOMPARE(t.session().status(), QStringLiteral("Sort 完了 (スキップ:  ../../x.set)"));
     // Untouched on the instrument, and nothing written outside the folder.
     QCOMPARE(t.sim->file(Store::Internal, "../../x"), setupBytes(9));
     QVERIFY(!QFile::exists(t.folder() + QStringLiteral(" ../../x.set")));
@@ -623,24 +628,42 @@ void SetupFilesTest::secondSortPressDoesNotFetchAgain()
     QCOMPARE(t.sim->file(Store::Internal, "S0000001").size(), 204);
 }
 
-void SetupFilesTest::sortWatchdogOnEmptyStore()
+void SetupFilesTest::sortOfEmptyStoreEndsAtOnce()
 {
     SimCore t(QStringLiteral("127.0.0.24"));
     t.sim->clearStore(Store::Internal);
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
-    t.session().Timer1.setInterval(200);
-    t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().status() == QStringLiteral("Sorting...."); }));
-    QCOMPARE(t.session().flags.sortPhase, 3);
-    QVERIFY(t.core->sorter().retried());
-    QTest::qWait(400);
-    QCOMPARE(t.session().flags.sortPhase, 3); // nothing armed the watchdog again
     t.core->sorter().SortButClick();
     QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }));
-    QCOMPARE(t.session().status(), QStringLiteral("Sort失敗"));
+    QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
+    QVERIFY(t.core->listing().popupAttached());
+    QVERIFY(!t.session().Timer1.isActive());
+}
+
+// A listing that never comes: the watchdog warns once, then ends the sort
+// by itself, without another press of "Sort".
+void SetupFilesTest::sortWatchdogWithoutListing()
+{
+    SimCore t(QStringLiteral("127.0.0.24"));
+    QVERIFY(t.connectAndIdentify());
+    QVERIFY(t.list(StoreListing::Internal));
+    t.session().Timer1.setInterval(200);
+    kxsim::SimOptions o = t.sim->options();
+    o.silentCommand = ":SRAM:STUP:LST?";
+    t.sim->setOptions(o);
+    QStringList statuses;
+    connect(&t.session(), &rz::link::Session::statusChanged,
+            [&](const QString& s) { statuses << s; });
+    t.core->sorter().SortButClick();
+    QCOMPARE(t.session().flags.sortPhase, 3);
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }));
+    QVERIFY(statuses.contains(QStringLiteral("Sorting....")));
+    QVERIFY(t.session().status().startsWith(QStringLiteral("Sort失敗")));
     QVERIFY(!t.core->sorter().retried());
     QVERIFY(t.core->listing().popupAttached());
+    QVERIFY(t.core->listing().KXListChanging());
+    QCOMPARE(t.scratchFiles(), QStringList{});
 }
 
 // Each step is well inside one watchdog period, the whole sort lasts several:
@@ -700,7 +723,8 @@ void SetupFilesTest::sortLinkCut()
     QVERIFY(t.session().status().startsWith(QStringLiteral("Sort中断")));
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const QByteArray onKx = t.sim->file(Store::Internal, it.key());
-        const QByteArray local = readFile(t.folder() + QString::fromLatin1(it.key()) + ".set");
+        const QByteArray local =
+            readFile(t.scratchPath(QString::fromLatin1(it.key()) + QStringLiteral(".set")));
         QVERIFY2(onKx == it.value() || local == it.value(), it.key().constData());
     }
     QVERIFY(t.core->listing().popupAttached());

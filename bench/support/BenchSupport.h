@@ -17,7 +17,10 @@ public:
     explicit SilentOperator(bool answerYes = false) : answerYes_(answerYes) {}
     void beep() override {}
     void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return answerYes_; }
+    bool askYesNo(const QString&, const QString&, DefaultButton = DefaultButton::Yes) override
+    {
+        return answerYes_;
+    }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseOpenFile(const QString&) override { return {}; }
     QString askSetupName(const QString&, const QString&) override { return {}; }

@@ -29,10 +29,12 @@ void WidgetOperator::message(const QString& text, const QString& caption)
     box.exec();
 }
 
-bool WidgetOperator::askYesNo(const QString& text, const QString& caption)
+bool WidgetOperator::askYesNo(const QString& text, const QString& caption,
+                              DefaultButton defaultButton)
 {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
                     window_);
+    box.setDefaultButton(defaultButton == DefaultButton::No ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 

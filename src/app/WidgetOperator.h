@@ -26,7 +26,8 @@ public:
 
     void beep() override;
     void message(const QString& text, const QString& caption) override;
-    bool askYesNo(const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption,
+                  DefaultButton defaultButton = DefaultButton::Yes) override;
     QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,
                            const QString& filter) override;
     QString chooseOpenFile(const QString& filter) override;

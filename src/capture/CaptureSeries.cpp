@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <climits>
 
@@ -96,7 +97,12 @@ void CaptureSeries::CDSPClick()
 
 void CaptureSeries::StopClick()
 {
-    if (s_.flags.linkIdle && !s_.flags.stepsRunning) s_.flags.stopRequested = true;
+    if (!s_.flags.linkIdle || s_.flags.stepsRunning) return;
+    if (bitmapOutstanding() && progress_.isValid() && progress_.elapsed() >= stallMs_) {
+        abandonPicture();
+        return;
+    }
+    s_.flags.stopRequested = true;
 }
 
 void CaptureSeries::captureStep()
@@ -160,16 +166,22 @@ void CaptureSeries::captureStep()
     // Only names of this series are ever used: an index beyond the names
     // built (the count raised while the series runs) has none.
     const QString name = captureIndex_ < maxPages ? captureNames_[captureIndex_] : QString();
+    // The picture arrives in the scratch area and takes its name only when
+    // whole, so a cut never leaves a partial picture nor spoils the file it
+    // replaces.
+    const QString part = s_.scratch.file(QStringLiteral("capture.part"));
     s_.closeTransferFile();
-    s_.transferFile.setFileName(name);
-    if (name.isEmpty() || !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    s_.transferFile.setFileName(part);
+    if (name.isEmpty() || part.isEmpty() || !canReplace(name) ||
+        !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         s_.op().message(QStringLiteral("ファイルが開けません"), QString());
         endCaptureSeries();
         return;
     }
-    openPicture_ = name;
+    openPicture_ = part;
     c_.setStatusBarText(c_.saveChecked() ? QStringLiteral("保存先 ") + name : QString());
     s_.install(ReplyHandler::onDisplayReply);
+    progress_.start();
     s_.send(":CDSP?\n");
 
     // The next series goes on after this one's numbers.
@@ -180,6 +192,7 @@ void CaptureSeries::captureStep()
 void CaptureSeries::onDisplayReply()
 {
     link::LinkFlags& f = s_.flags;
+    progress_.start();
     QByteArrayView data = s_.received();
     QByteArray joined;
     if (!f.bitmapStarted) {
@@ -205,11 +218,32 @@ void CaptureSeries::onDisplayReply()
     completePicture();
 }
 
+bool CaptureSeries::canReplace(const QString& path)
+{
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) return false;
+    probe.cancelWriting();
+    return true;
+}
+
+bool CaptureSeries::moveInto(const QString& part, const QString& target)
+{
+    if (!QFileInfo::exists(target) && QFile::rename(part, target)) return true;
+    QFile from(part);
+    QSaveFile to(target);
+    const bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly) &&
+                    to.write(from.readAll()) == from.size() && to.commit();
+    from.close();
+    QFile::remove(part);
+    return ok;
+}
+
 void CaptureSeries::completePicture()
 {
     link::LinkFlags& f = s_.flags;
     if (!s_.transferFile.flush()) writeFailed_ = true;
     s_.closeTransferFile(writeFailed_);
+    if (!writeFailed_ && !moveInto(openPicture_, captureNames_[captureIndex_])) writeFailed_ = true;
     openPicture_.clear();
     f.bitmapStarted = false;
     if (writeFailed_) {

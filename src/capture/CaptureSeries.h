@@ -4,6 +4,7 @@
 #include "link/Session.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
@@ -26,8 +27,12 @@ public:
 
     // "取得": starts a series; ignored while a picture is still arriving.
     void CDSPClick();
-    // "ストップ": the series ends once the picture in transfer has arrived.
+    // "ストップ": the series ends once the picture in transfer has arrived;
+    // a picture that has stopped arriving is given up at once.
     void StopClick();
+    // How long a picture may go without a byte before it counts as stalled.
+    static constexpr int defaultStallMs = 1000;
+    void setStallMs(int ms) { stallMs_ = ms; }
     // Prepares the file of the next picture and asks for it.
     void captureStep();
     // The bitmap reply, one receive at a time.
@@ -62,6 +67,10 @@ private:
     // The picture in transfer will never complete: its file goes.
     void abandonPicture();
     void completePicture();
+    // Whether a picture may be written under this name, without touching it.
+    static bool canReplace(const QString& path);
+    // The whole picture takes the name of its file.
+    static bool moveInto(const QString& part, const QString& target);
     QString scratchFile() const;
 
     link::Session& s_;
@@ -77,6 +86,9 @@ private:
     bool writeFailed_ = false;
     // The last bytes of a receive without "BM6": the signature may begin there.
     QByteArray signatureTail_;
+    // Since the request or the last byte of the picture in transfer.
+    QElapsedTimer progress_;
+    int stallMs_ = defaultStallMs;
 };
 
 } // namespace rz::capture

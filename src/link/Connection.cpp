@@ -101,7 +101,9 @@ void Connection::failed(const QString& status)
     s_.flags.connected = false;
     s_.Timer1.stop();
     s_.setStatus(status);
-    if (wasConnected) emit s_.linkLost();
+    if (!wasConnected) return;
+    s_.setConnectStatus(QStringLiteral("Non Connect"));
+    emit s_.linkLost();
 }
 
 void Connection::connectTimeOut()

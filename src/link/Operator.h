@@ -11,6 +11,9 @@ namespace rz::link
 class Operator
 {
 public:
+    // The button Enter presses in a Yes/No question.
+    enum class DefaultButton { Yes, No };
+
     virtual ~Operator() = default;
 
     // The system's exclamation sound: an instrument operation was refused.
@@ -18,7 +21,8 @@ public:
     // Standard message box with a single OK button.
     virtual void message(const QString& text, const QString& caption) = 0;
     // Standard Yes/No message box; true for Yes.
-    virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+    virtual bool askYesNo(const QString& text, const QString& caption,
+                          DefaultButton defaultButton = DefaultButton::Yes) = 0;
     // Save dialog; returns the chosen path or an empty text when cancelled.
     // An empty filter means no file-type filter.
     virtual QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,

@@ -7,7 +7,52 @@
 namespace rz::link
 {
 
-Session::Session(Operator& op, QObject* parent) : QObject(parent), operator_(op)
+template <typename F> auto Session::ModalOperator::modal(F&& f)
+{
+    const bool idle = s_.flags.linkIdle;
+    ++s_.modalDepth_;
+    s_.flags.linkIdle = false;
+    struct Restore {
+        Session& s;
+        bool idle;
+        ~Restore()
+        {
+            s.flags.linkIdle = idle;
+            if (--s.modalDepth_ == 0 && (s.readPending_ || s.socket_.bytesAvailable() > 0))
+                s.scheduleRead();
+        }
+    } restore{s_, idle};
+    return f();
+}
+
+void Session::ModalOperator::message(const QString& text, const QString& caption)
+{
+    modal([&] { real_.message(text, caption); });
+}
+
+bool Session::ModalOperator::askYesNo(const QString& text, const QString& caption,
+                                      DefaultButton defaultButton)
+{
+    return modal([&] { return real_.askYesNo(text, caption, defaultButton); });
+}
+
+QString Session::ModalOperator::chooseSaveFile(const QString& proposedName,
+                                               const QString& defaultSuffix, const QString& filter)
+{
+    return modal([&] { return real_.chooseSaveFile(proposedName, defaultSuffix, filter); });
+}
+
+QString Session::ModalOperator::chooseOpenFile(const QString& filter)
+{
+    return modal([&] { return real_.chooseOpenFile(filter); });
+}
+
+QString Session::ModalOperator::askSetupName(const QString& hint, const QString& prefix)
+{
+    return modal([&] { return real_.askSetupName(hint, prefix); });
+}
+
+Session::Session(Operator& op, QObject* parent) : QObject(parent), modal_(*this, op)
 {
     programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     scratch.setFolder(programFolder + QStringLiteral("scratch"));
@@ -20,6 +65,14 @@ Session::Session(Operator& op, QObject* parent) : QObject(parent), operator_(op)
 Session::~Session()
 {
     socket_.abort();
+}
+
+void Session::install(ReplyHandler handler)
+{
+    keptCount = 0;
+    if (handler == replyHandler_) return;
+    replyHandler_ = handler;
+    emit handlerInstalled(handler);
 }
 
 void Session::setRoutine(ReplyHandler handler, std::function<void()> routine)
@@ -68,9 +121,10 @@ void Session::setConnectStatus(const QString& text)
 
 void Session::ClientSocket1Read()
 {
-    // A read notification during a nested event loop of a handler (a message
-    // box) waits until the receive event under way has finished.
-    if (inReceive_) {
+    // A read notification during a nested event loop (a message box of a
+    // handler or of the step runner) waits until that box has closed and the
+    // receive event under way has finished.
+    if (inReceive_ || modalDepth_ > 0) {
         readPending_ = true;
         return;
     }

@@ -42,7 +42,10 @@ public:
     explicit Session(Operator& op, QObject* parent = nullptr);
     ~Session() override;
 
-    Operator& op() { return operator_; }
+    // The operator as the core asks it: while a question or message is
+    // open, no receive is dispatched and the link counts as busy, so that
+    // neither a reply nor a refused command slips in through the box.
+    Operator& op() { return modal_; }
     QTcpSocket& socket() { return socket_; }
 
     LinkFlags flags;
@@ -73,7 +76,9 @@ public:
     QTimer Timer2;
 
     ReplyHandler replyHandler() const { return replyHandler_; }
-    void install(ReplyHandler handler) { replyHandler_ = handler; }
+    // Installs the handler for the next reply. Bytes kept for an earlier
+    // identification belong to no later reply and are dropped.
+    void install(ReplyHandler handler);
     void setRoutine(ReplyHandler handler, std::function<void()> routine);
     void setStepRunner(std::function<void()> runner) { stepRunner_ = std::move(runner); }
 
@@ -108,13 +113,37 @@ signals:
     // The connection failed or was closed by the instrument; emitted after
     // the link state says so, so that an operation under way can end cleanly.
     void linkLost();
+    // Another handler took the slot; the operation waiting before has lost
+    // its reply.
+    void handlerInstalled(rz::link::ReplyHandler handler);
 
 private:
+    // Every box the core opens goes through this.
+    class ModalOperator : public Operator
+    {
+    public:
+        ModalOperator(Session& session, Operator& real) : s_(session), real_(real) {}
+        void beep() override { real_.beep(); }
+        void message(const QString& text, const QString& caption) override;
+        bool askYesNo(const QString& text, const QString& caption,
+                      DefaultButton defaultButton = DefaultButton::Yes) override;
+        QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,
+                               const QString& filter) override;
+        QString chooseOpenFile(const QString& filter) override;
+        QString askSetupName(const QString& hint, const QString& prefix) override;
+
+    private:
+        template <typename F> auto modal(F&& f);
+        Session& s_;
+        Operator& real_;
+    };
+
     void dispatch();
     void Timer1Timer();
     void scheduleRead();
 
-    Operator& operator_;
+    ModalOperator modal_;
+    int modalDepth_ = 0;
     QTcpSocket socket_;
     ReplyHandler replyHandler_ = ReplyHandler::ignoreReply;
     std::array<std::function<void()>, 6> routines_;

@@ -42,6 +42,7 @@ Sorter::Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops,
         });
     connect(&s_, &link::Session::sortWatchdogExpired, this, &Sorter::Timer1Timer);
     connect(&s_, &link::Session::linkLost, this, &Sorter::linkLost);
+    connect(&transfer_, &Transfer::downloadFailed, this, &Sorter::fetchFailed);
 }
 
 void Sorter::armWatchdog()
@@ -68,40 +69,65 @@ void Sorter::SortButClick()
         armWatchdog();
         return;
     }
-    if (!s_.flags.connected || !s_.flags.linkIdle) {
+    // Only a store can be sorted, and only while nothing else moves files.
+    const int node = listing_.selectedNode();
+    const auto& f = s_.flags;
+    if (!f.connected || !f.linkIdle || !f.captureIdle || transfer_.busy() ||
+        (node != StoreListing::Internal && node != StoreListing::Card)) {
         s_.op().beep();
         return;
     }
+    folder_ = s_.scratch.makeOperationFolder(QStringLiteral("sort"));
+    if (folder_.isEmpty()) {
+        s_.op().message(QStringLiteral("Error"), QString());
+        return;
+    }
+    ++generation_;
+    names_.clear();
+    skipped_.clear();
+    fetchedWhole_.clear();
+    created_.clear();
+    s_.fetchedCount = 0;
     s_.setStatus(QStringLiteral("Sort開始"));
     s_.flags.sortPhase = 3;
-    names_.clear();
-    fetchedWhole_.clear();
+    listing_.setPopupAttached(false);
+    // Also a listing that never comes must not hold the store for ever.
+    armWatchdog();
     listing_.requestListing();
 }
 
 void Sorter::firstPass()
 {
-    QStringList skipped;
     names_.clear();
+    skipped_.clear();
     for (const QString& entry : listing_.entries()) {
         if (sortable(entry))
             names_.append(entry);
         else
-            skipped.append(entry);
+            skipped_.append(entry);
     }
     std::stable_sort(names_.begin(), names_.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     fetchedWhole_ = QList<bool>(names_.size(), false);
-    if (!skipped.isEmpty())
-        s_.setStatus(QStringLiteral("Sort: スキップ ") + skipped.join(QLatin1Char(' ')));
+    if (!skipped_.isEmpty())
+        s_.setStatus(QStringLiteral("Sort: スキップ ") + skipped_.join(QLatin1Char(' ')));
 }
 
 void Sorter::sortStep()
 {
+    if (s_.flags.sortPhase == 0) return;
     listing_.setPopupAttached(false);
     armWatchdog();
-    if (s_.flags.sortPhase == 3 && s_.fetchedCount == 0) firstPass();
+    if (s_.flags.sortPhase == 3 && s_.fetchedCount == 0) {
+        firstPass();
+        // Nothing to put in order: done at once rather than waiting for the
+        // watchdog.
+        if (names_.isEmpty()) {
+            finish();
+            return;
+        }
+    }
     listing_.setSorted(true);
     const int count = static_cast<int>(names_.size());
 
@@ -114,6 +140,7 @@ void Sorter::sortStep()
             s_.op().message(QStringLiteral("Error"), QString());
             return;
         }
+        created_.append(s_.transferTarget);
         s_.transferSource = names_[s_.fetchedCount];
         transfer_.requestDownload();
         return;
@@ -122,60 +149,124 @@ void Sorter::sortStep()
 
     s_.flags.sortPhase = 2;
     s_.writtenCount = 0;
+    // The link can go, or the watchdog end the sort, between two deletes;
+    // then nothing more is deleted.
+    const int generation = generation_;
+    const auto sortAlive = [&] { return generation == generation_ && s_.flags.sortPhase == 2; };
     for (int i = 0; i < count; ++i) {
         s_.pause(deletePauseMs);
+        if (!sortAlive()) return;
         // A file whose copy is not whole stays where it is.
         if (!fetchedWhole_[i]) continue;
         s_.transferTarget = names_[i];
         ops_.deleteByName();
     }
     s_.pause(deletePauseMs);
-    writeBackNext();
+    if (sortAlive()) writeBackNext();
+}
+
+QStringList Sorter::pending() const
+{
+    QStringList out;
+    for (int i = 0; i < names_.size(); ++i)
+        if (fetchedWhole_[i]) out.append(names_[i]);
+    return out;
 }
 
 void Sorter::writeBackNext()
 {
-    QStringList pending;
-    for (int i = 0; i < names_.size(); ++i)
-        if (fetchedWhole_[i]) pending.append(names_[i]);
-    if (s_.writtenCount < pending.size()) {
-        s_.flags.sortPhase = 2;
-        s_.transferSource = pending[s_.writtenCount];
+    // An upload of an ended sort completes like any other.
+    if (s_.flags.sortPhase != 2) return;
+    const QStringList files = pending();
+    if (s_.writtenCount < files.size()) {
+        s_.transferSource = files[s_.writtenCount];
         if (s_.transferSource.mid(8) != QLatin1String(".set")) {
             s_.op().message(QStringLiteral("選択されたファイルは\nSETUPファイルではありません。"),
                             QString());
             return;
         }
-        s_.transferSource = s_.programFolder + s_.transferSource;
+        s_.transferSource = folder_ + s_.transferSource;
         transfer_.uploadFile();
         return;
     }
     finish();
 }
 
+QString Sorter::skippedNote() const
+{
+    if (skipped_.isEmpty()) return {};
+    return QStringLiteral(" (スキップ: ") + skipped_.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+void Sorter::removeCopies()
+{
+    if (s_.transferFile.isOpen() && created_.contains(s_.transferFile.fileName()))
+        s_.closeTransferFile();
+    link::ScratchArea::removeOperationFiles(folder_, created_);
+    created_.clear();
+}
+
+void Sorter::keepUnwritten()
+{
+    const QStringList files = pending();
+    QStringList done;
+    for (const QString& path : created_) {
+        const QString name = QFileInfo(path).fileName();
+        const qsizetype i = files.indexOf(name);
+        // Written back already, or never deleted on the instrument.
+        if (i < 0 || i < s_.writtenCount) done.append(path);
+    }
+    link::ScratchArea::removeOperationFiles(folder_, done);
+    for (const QString& path : done)
+        created_.removeOne(path);
+}
+
 void Sorter::finish()
 {
-    for (int i = 0; i < names_.size(); ++i)
-        QFile::remove(localCopy(i));
+    removeCopies();
     s_.fetchedCount = 0;
     s_.writtenCount = 0;
     s_.flags.sortPhase = 0;
     sortRetried_ = false;
+    ++generation_;
+    folder_.clear();
     listing_.setSorted(false);
     s_.Timer1.stop();
-    s_.setStatus(QStringLiteral("Sort 完了"));
+    s_.setStatus(QStringLiteral("Sort 完了") + skippedNote());
     listing_.setPopupAttached(true);
 }
 
-void Sorter::abandon()
+void Sorter::abandon(const QString& word, bool sayUntouched)
 {
+    const int phase = s_.flags.sortPhase;
+    QString status;
+    if (phase == 2) {
+        // Files deleted on the instrument but not yet written back exist
+        // only as their copies: those stay, and the status says where.
+        keepUnwritten();
+        status =
+            created_.isEmpty() ? word : word + QStringLiteral(": 未転送のファイルは ") + folder_;
+    } else {
+        // Nothing was deleted yet: the instrument still has every file, and
+        // a fetch still arriving belongs to no copy.
+        if (s_.replyHandler() == link::ReplyHandler::onGetFileReply) {
+            s_.flags.headerPending = false;
+            s_.install(link::ReplyHandler::ignoreReply);
+        }
+        removeCopies();
+        status = sayUntouched ? word + QStringLiteral(": KXのファイルはそのままです") : word;
+    }
     s_.flags.sortPhase = 0;
     s_.writtenCount = 0;
     s_.fetchedCount = 0;
     sortRetried_ = false;
+    ++generation_;
+    folder_.clear();
+    created_.clear();
     listing_.setSorted(false);
     s_.Timer1.stop();
     listing_.setPopupAttached(true);
+    s_.setStatus(status + skippedNote());
 }
 
 void Sorter::Timer1Timer()
@@ -184,29 +275,23 @@ void Sorter::Timer1Timer()
     if (!sortRetried_) {
         s_.setStatus(QStringLiteral("Sorting...."));
         sortRetried_ = true;
-        s_.Timer1.stop();
+        // A stalled sort gets one more period, then it is abandoned even if
+        // nothing else happens.
+        s_.Timer1.start();
         return;
     }
-    const bool onlyLocal = s_.flags.sortPhase == 2;
-    abandon();
-    // Files deleted on the instrument but not yet written back exist only
-    // as the local copies; say where they are.
-    if (onlyLocal) s_.setStatus(QStringLiteral("Sort失敗: 未転送のファイルは ") + s_.programFolder);
+    abandon(QStringLiteral("Sort失敗"), false);
 }
 
 void Sorter::linkLost()
 {
-    const int phase = s_.flags.sortPhase;
-    if (phase == 0) return;
-    if (phase == 2) {
-        s_.setStatus(QStringLiteral("Sort中断: 未転送のファイルは ") + s_.programFolder);
-    } else {
-        // Nothing was deleted yet: the instrument still has every file.
-        for (int i = 0; i < names_.size(); ++i)
-            QFile::remove(localCopy(i));
-        s_.setStatus(QStringLiteral("Sort中断: KXのファイルはそのままです"));
-    }
-    abandon();
+    if (s_.flags.sortPhase == 0) return;
+    abandon(QStringLiteral("Sort中断"), true);
+}
+
+void Sorter::fetchFailed()
+{
+    if (s_.flags.sortPhase == 1) abandon(QStringLiteral("Sort失敗"), true);
 }
 
 } // namespace rz::setupfiles

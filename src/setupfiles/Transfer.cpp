@@ -4,32 +4,55 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
 
 namespace rz::setupfiles
 {
 
+using link::ReplyHandler;
+
 namespace
 {
 constexpr int setupFileSize = 204;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
+} // namespace
 
 Transfer::Transfer(link::Session& session, StoreListing& listing, SetupFileOps& ops,
                    QObject* parent)
     : QObject(parent), s_(session), listing_(listing), ops_(ops)
 {
-    s_.setRoutine(link::ReplyHandler::onGetFileReply, [this] { onGetFileReply(); });
-    s_.setRoutine(link::ReplyHandler::onSendFileReply, [this] { onSendFileReply(); });
+    s_.setRoutine(ReplyHandler::onGetFileReply, [this] { onGetFileReply(); });
+    s_.setRoutine(ReplyHandler::onSendFileReply, [this] { onSendFileReply(); });
     connect(&s_, &link::Session::linkLost, this, &Transfer::linkLost);
+    connect(&s_, &link::Session::handlerInstalled, this, &Transfer::handlerInstalled);
     connect(&listing_, &StoreListing::listingCompleted, this, &Transfer::listingCompleted);
+}
+
+bool Transfer::busy() const
+{
+    return queueRunning_ || !queue_.isEmpty() || s_.flags.renameInProgress ||
+           !renameListedName_.isEmpty() || !download_.temp.isEmpty();
+}
+
+bool Transfer::downloadUnderWay() const
+{
+    return s_.replyHandler() == ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
 }
 
 bool Transfer::requestDownload()
 {
-    if (!s_.flags.connected || !s_.flags.linkIdle) {
+    // While a rename is open its copy owns the transfer file.
+    if (!s_.flags.connected || !s_.flags.linkIdle || s_.flags.renameInProgress) {
         s_.op().beep();
         return false;
     }
-    s_.install(link::ReplyHandler::onGetFileReply);
+    s_.install(ReplyHandler::onGetFileReply);
     s_.flags.headerPending = true;
     header_.clear();
     ops_.sendStorePrefix();
@@ -39,44 +62,41 @@ bool Transfer::requestDownload()
     return true;
 }
 
-int Transfer::parseLength(const QByteArray& header)
-{
-    qsizetype i = 0;
-    while (i < header.size() && (header[i] == ' ' || (header[i] >= '\t' && header[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < header.size() && (header[i] == '+' || header[i] == '-')) negative = header[i++] == '-';
-    qint64 value = 0;
-    for (; i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i)
-        value = qMin<qint64>(value * 10 + (header[i] - '0'), 1'000'000'000);
-    return negative ? 0 : static_cast<int>(value);
-}
-
 void Transfer::onGetFileReply()
 {
     const QByteArrayView chunk = s_.received();
     qsizetype h = 0;
     if (s_.flags.headerPending) {
         s_.blockReceived = 0;
-        const qsizetype before = header_.size();
-        header_.append(chunk.data(), chunk.size());
-        const qsizetype lineFeed = header_.indexOf('\n');
-        if (lineFeed < 0) {
-            // The header may continue in the next receive; a long run of
-            // bytes without a line feed is no header at all.
-            if (header_.size() < maxHeaderLength) return;
-            s_.setStatus(QStringLiteral("Error"));
-            s_.flags.headerPending = false;
-            header_.clear();
-            s_.closeTransferFile();
-            s_.install(link::ReplyHandler::ignoreReply);
-            s_.flags.linkIdle = true;
+        // The header is digits and a line feed; anything else can never
+        // become a length, so the transfer ends here rather than waiting.
+        const qsizetype lineFeed = chunk.indexOf('\n');
+        const QByteArrayView digits = lineFeed < 0 ? chunk : chunk.first(lineFeed);
+        for (const char c : digits) {
+            if (!isDigit(c)) {
+                failDownload();
+                return;
+            }
+        }
+        header_.append(digits.data(), digits.size());
+        if (header_.size() > maxHeaderLength) {
+            failDownload();
             return;
         }
-        s_.expectedLength = parseLength(header_.left(lineFeed));
-        s_.flags.headerPending = false;
-        h = lineFeed + 1 - before;
+        if (lineFeed < 0) return;
+        if (header_.isEmpty()) {
+            failDownload();
+            return;
+        }
+        const qint64 length = header_.toLongLong();
         header_.clear();
+        if (length > maxBlockLength) {
+            failDownload();
+            return;
+        }
+        s_.expectedLength = static_cast<int>(length);
+        s_.flags.headerPending = false;
+        h = lineFeed + 1;
     }
     // Bytes beyond the announced length belong to no file.
     const qsizetype wanted = qMax(0, s_.expectedLength - s_.blockReceived);
@@ -85,14 +105,98 @@ void Transfer::onGetFileReply()
     s_.blockReceived += static_cast<int>(n);
     if (s_.blockReceived < s_.expectedLength) return;
 
+    const bool whole = s_.transferFile.isOpen() && s_.transferFile.flush() &&
+                       s_.transferFile.size() == s_.expectedLength && s_.expectedLength > 0;
     s_.closeTransferFile();
-    s_.install(link::ReplyHandler::ignoreReply);
+    const PendingDownload d = std::exchange(download_, {});
+    s_.install(ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
+    if (!d.temp.isEmpty()) finishUserDownload(d, whole);
     if (s_.flags.sortPhase == 1) {
         ++s_.fetchedCount;
         if (sortFetched_) sortFetched_();
     }
     s_.flags.stepReady = true;
+}
+
+void Transfer::failDownload()
+{
+    s_.setStatus(QStringLiteral("Error"));
+    s_.flags.headerPending = false;
+    header_.clear();
+    discardUserDownload();
+    s_.closeTransferFile();
+    s_.install(ReplyHandler::ignoreReply);
+    s_.flags.linkIdle = true;
+    if (s_.flags.renameInProgress && renameUpload_.isEmpty()) {
+        discardRenameCopy();
+        endRename(QStringLiteral("Error"));
+    }
+    emit downloadFailed();
+}
+
+void Transfer::finishUserDownload(const PendingDownload& d, bool whole)
+{
+    bool written = false;
+    if (whole) {
+        QFile temp(d.temp);
+        QSaveFile target(d.target);
+        written = temp.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
+                  target.write(temp.readAll()) == temp.size() && target.commit();
+    }
+    link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
+    if (written) return;
+    if (!whole) {
+        // An empty block is the instrument's answer for a missing file.
+        s_.setStatus(QStringLiteral("Error"));
+    } else if (!s_.flags.stepsRunning) {
+        s_.op().message(QStringLiteral("ファイルが開けません"), QStringLiteral("savefile"));
+    } else {
+        s_.setStatus(QStringLiteral("Error"));
+    }
+}
+
+void Transfer::discardUserDownload()
+{
+    if (download_.temp.isEmpty()) return;
+    const PendingDownload d = std::exchange(download_, {});
+    if (s_.transferFile.fileName() == d.temp) s_.closeTransferFile();
+    link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
+}
+
+Transfer::DownloadStart Transfer::downloadTo(const QString& target)
+{
+    // A capture series writes its pictures through the transfer file.
+    if (!s_.flags.connected || !s_.flags.linkIdle || s_.flags.renameInProgress ||
+        !s_.flags.captureIdle || downloadUnderWay()) {
+        s_.op().beep();
+        return DownloadStart::Refused;
+    }
+    {
+        // Whether the target can be replaced, without touching it.
+        QSaveFile probe(target);
+        if (!probe.open(QIODevice::WriteOnly)) return DownloadStart::CannotWrite;
+        probe.cancelWriting();
+    }
+    discardUserDownload();
+    PendingDownload d;
+    d.folder = s_.scratch.makeOperationFolder(QStringLiteral("download"));
+    if (d.folder.isEmpty()) return DownloadStart::CannotWrite;
+    d.temp = d.folder + QStringLiteral("download.set");
+    s_.closeTransferFile();
+    s_.transferFile.setFileName(d.temp);
+    if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
+        return DownloadStart::CannotWrite;
+    }
+    d.target = target;
+    if (!requestDownload()) {
+        s_.closeTransferFile();
+        link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
+        return DownloadStart::Refused;
+    }
+    download_ = d;
+    return DownloadStart::Started;
 }
 
 QString Transfer::uploadName(const QString& localPath)
@@ -105,7 +209,11 @@ QString Transfer::uploadName(const QString& localPath)
 
 bool Transfer::uploadFile()
 {
-    if (!s_.flags.connected || !s_.flags.linkIdle) {
+    // While a rename is open only its own copy may go out: any other file
+    // would be taken for that copy.
+    const bool foreign = s_.flags.renameInProgress &&
+                         (renameUpload_.isEmpty() || s_.transferSource != renameUpload_);
+    if (!s_.flags.connected || !s_.flags.linkIdle || foreign) {
         s_.op().beep();
         return false;
     }
@@ -119,7 +227,7 @@ bool Transfer::uploadFile()
     }
     ops_.sendStorePrefix();
     s_.transferTarget = uploadName(s_.transferSource);
-    s_.install(link::ReplyHandler::onSendFileReply);
+    s_.install(ReplyHandler::onSendFileReply);
     s_.send(s_.transferTarget.left(8).toLatin1());
     s_.pause(SetupFileOps::namePauseMs);
     s_.send(";SET 204\n");
@@ -131,26 +239,27 @@ void Transfer::onSendFileReply()
     QByteArray block(setupFileSize, '\0');
     if (s_.transferFile.isOpen()) s_.transferFile.read(block.data(), setupFileSize);
     s_.send(block);
-    s_.install(link::ReplyHandler::ignoreReply);
+    s_.install(ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
     ++s_.writtenCount;
     s_.closeTransferFile();
     s_.pause(uploadPauseMs);
+    const bool renameUpload =
+        s_.flags.renameInProgress && !renameUpload_.isEmpty() && s_.transferSource == renameUpload_;
+    if (renameUpload) {
+        // The copy goes only once the listing shows the file under its new
+        // name; until then it is the only copy of the setup.
+        renameListedName_ = s_.transferTarget + QStringLiteral(".set");
+        s_.flags.renameInProgress = false;
+    }
     if (s_.flags.sortPhase == 2) {
         if (sortWritten_) sortWritten_();
     } else if (s_.flags.sortPhase != 1) {
         s_.setStatus(QStringLiteral("PC→KX ") + s_.transferTarget + QStringLiteral("転送完了"));
         listing_.requestListing();
     }
-    if (s_.flags.renameInProgress) {
-        // The local copy goes only once the listing shows the file under its
-        // new name; until then it is the only copy of the setup.
-        renameLocalCopy_ = s_.transferSource;
-        renameListedName_ = s_.transferTarget + QStringLiteral(".set");
-        s_.flags.renameInProgress = false;
-    }
     // Without a listing to wait for, queued uploads go on at once.
-    if (queueRunning_ && s_.replyHandler() != link::ReplyHandler::onListReply) {
+    if (queueRunning_ && s_.replyHandler() != ReplyHandler::onListReply) {
         queueRunning_ = false;
         QMetaObject::invokeMethod(this, &Transfer::startNextUpload, Qt::QueuedConnection);
     }
@@ -158,15 +267,13 @@ void Transfer::onSendFileReply()
 
 void Transfer::listingCompleted()
 {
-    if (!renameLocalCopy_.isEmpty()) {
+    if (!renameListedName_.isEmpty()) {
         if (listing_.entries().contains(renameListedName_)) {
-            QFile::remove(renameLocalCopy_);
+            link::ScratchArea::removeOperationFiles(renameFolder_, {renameUpload_});
+            clearRename();
         } else {
-            s_.setStatus(QStringLiteral("Rename確認できません: ") + renameLocalCopy_ +
-                         QStringLiteral(" に保存"));
+            unconfirmedRename();
         }
-        renameLocalCopy_.clear();
-        renameListedName_.clear();
     }
     if (queueRunning_) {
         queueRunning_ = false;
@@ -174,9 +281,27 @@ void Transfer::listingCompleted()
     }
 }
 
+void Transfer::handlerInstalled(ReplyHandler handler)
+{
+    if (handler == ReplyHandler::onGetFileReply) return;
+    // The listing that was to confirm a rename was replaced.
+    if (!renameListedName_.isEmpty() && handler != ReplyHandler::onListReply &&
+        handler != ReplyHandler::ignoreReply)
+        unconfirmedRename();
+    // Another operation took the link from a fetch into a user's file: the
+    // file stays as it was.
+    discardUserDownload();
+    // The queue waits for its upload's prompt and then the listing; any
+    // other reply means another operation has taken over.
+    if (queueRunning_ && handler != ReplyHandler::onSendFileReply &&
+        handler != ReplyHandler::onListReply && handler != ReplyHandler::ignoreReply)
+        abandonQueue();
+}
+
 void Transfer::uploadFiles(const QStringList& paths)
 {
-    if (s_.flags.stepsRunning || s_.flags.sortPhase != 0) {
+    if (s_.flags.stepsRunning || s_.flags.sortPhase != 0 || !s_.flags.captureIdle ||
+        s_.flags.renameInProgress || !renameListedName_.isEmpty() || !download_.temp.isEmpty()) {
         s_.op().beep();
         return;
     }
@@ -187,9 +312,12 @@ void Transfer::uploadFiles(const QStringList& paths)
 void Transfer::startNextUpload()
 {
     while (!queue_.isEmpty()) {
-        if (!s_.flags.connected || !s_.flags.linkIdle) {
+        // A run, a sort or a rename may have started since the last file.
+        const auto& f = s_.flags;
+        if (!f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 || !f.captureIdle ||
+            f.renameInProgress) {
             s_.op().beep();
-            queue_.clear();
+            abandonQueue();
             return;
         }
         s_.transferSource = queue_.takeFirst();
@@ -198,6 +326,14 @@ void Transfer::startNextUpload()
             return;
         }
     }
+}
+
+void Transfer::abandonQueue()
+{
+    const qsizetype left = queue_.size();
+    queue_.clear();
+    queueRunning_ = false;
+    if (left > 0) s_.setStatus(QStringLiteral("PC→KX 中断: 残り%1ファイル").arg(left));
 }
 
 void Transfer::PC1Click()
@@ -210,31 +346,18 @@ void Transfer::PC1Click()
     s_.transferSource = entry;
     const QString path = s_.op().chooseSaveFile(entry, QStringLiteral("set"), QString());
     if (path.isEmpty()) return;
-    // Refused before the chosen file is touched, so an existing file survives.
-    if (!s_.flags.connected || !s_.flags.linkIdle || downloadUnderWay()) {
-        s_.op().beep();
-        return;
-    }
-    s_.closeTransferFile();
-    s_.transferFile.setFileName(path);
-    if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (downloadTo(path) == DownloadStart::CannotWrite)
         s_.op().message(QStringLiteral("ファイルが開けません"), QStringLiteral("savefile"));
-        return;
-    }
-    if (!requestDownload()) s_.closeTransferFile(true);
 }
 
 bool Transfer::Rename1Click()
 {
     if (!s_.flags.connected || s_.flags.stepsRunning) return false;
-    // The older command set cannot delete, so a rename would only copy.
-    if (s_.flags.oldFirmware) {
-        s_.op().beep();
-        return false;
-    }
-    // The copy still arriving belongs to the rename under way: a second one
-    // would take over its file and mix the two.
-    if (downloadUnderWay()) {
+    // The older command set cannot delete, so a rename would only copy. A
+    // transfer under way (queued uploads, a fetch, another rename) or a
+    // sort owns the transfer file.
+    if (s_.flags.oldFirmware || s_.flags.sortPhase != 0 || !s_.flags.captureIdle || busy() ||
+        downloadUnderWay()) {
         s_.op().beep();
         return false;
     }
@@ -243,107 +366,156 @@ bool Transfer::Rename1Click()
         s_.op().message(QStringLiteral("Select any file."), QString());
         return false;
     }
+    const QString folder = s_.scratch.makeOperationFolder(QStringLiteral("rename"));
+    const QString copy = folder + QStringLiteral("stocfile.set");
     s_.closeTransferFile();
-    s_.transferFile.setFileName(s_.programFolder + QStringLiteral("stocfile.set"));
-    if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    s_.transferFile.setFileName(copy);
+    if (folder.isEmpty() || !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        link::ScratchArea::removeOperationFiles(folder, {});
         s_.op().message(QStringLiteral("Error"), QString());
         return false;
     }
     s_.transferSource = entry;
     if (!requestDownload()) {
-        s_.closeTransferFile(true);
+        s_.closeTransferFile();
+        link::ScratchArea::removeOperationFiles(folder, {copy});
         return false;
     }
     s_.flags.renameInProgress = true;
     renameIndex_ = listing_.selectedRow();
     renameEntry_ = entry;
+    renameFolder_ = folder;
+    renameCopy_ = copy;
     return true;
+}
+
+void Transfer::renameEntered(const QString& newName)
+{
+    if (!s_.flags.renameInProgress || !renameUpload_.isEmpty()) return;
+    // Still arriving: the operator may press Enter again in a moment.
+    if (downloadUnderWay() || !isSafeLocalName(newName)) {
+        s_.op().beep();
+        return;
+    }
+    // The old file is deleted only when a whole copy of it is here.
+    if (s_.expectedLength <= 0 || QFileInfo(renameCopy_).size() != s_.expectedLength ||
+        !s_.flags.connected) {
+        s_.op().message(QStringLiteral("Error"), QString());
+        discardRenameCopy();
+        endRename(QString());
+        return;
+    }
+    const QString listed = uploadName(newName) + QStringLiteral(".set");
+    if (listed == renameEntry_) {
+        // The same name: nothing to move.
+        discardRenameCopy();
+        endRename(QString());
+        return;
+    }
+    if (listing_.entries().contains(listed) &&
+        !s_.op().askYesNo(listed.trimmed() + QStringLiteral(" は既にあります。置き換えますか？"),
+                          QStringLiteral("名前の変更"), link::Operator::DefaultButton::No)) {
+        discardRenameCopy();
+        endRename(QString());
+        return;
+    }
+    // The copy is renamed inside the rename's own folder, never next to a
+    // user's file.
+    const QString local = renameFolder_ + newName;
+    if (local != renameCopy_ && !QFile::rename(renameCopy_, local)) {
+        s_.op().message(QStringLiteral("Error"), QString());
+        discardRenameCopy();
+        endRename(QString());
+        return;
+    }
+    renameCopy_.clear();
+    renameUpload_ = local;
+    s_.transferTarget = renameEntry_;
+    ops_.deleteByName();
+    s_.transferSource = local;
+    emit renameEnded();
+    // The delete may have found the link gone; then linkLost has ended the
+    // rename and said where the copy is.
+    if (!s_.flags.renameInProgress) return;
+    if (uploadFile() || s_.replyHandler() != ReplyHandler::onSendFileReply)
+        endRename(QStringLiteral("Rename中断: ") + local + QStringLiteral(" に保存"));
 }
 
 void Transfer::renameAbandoned()
 {
+    // Once Enter was pressed the rename runs to its end.
+    if (!s_.flags.renameInProgress || !renameUpload_.isEmpty()) return;
+    if (downloadUnderWay() && s_.transferFile.fileName() == renameCopy_) {
+        s_.closeTransferFile();
+        s_.flags.headerPending = false;
+        s_.install(ReplyHandler::ignoreReply);
+    }
+    discardRenameCopy();
     s_.flags.renameInProgress = false;
-    renameEntry_.clear();
+    clearRename();
+}
+
+void Transfer::abandonRename()
+{
+    if (!s_.flags.renameInProgress || !renameUpload_.isEmpty()) return;
+    renameAbandoned();
+    emit renameEnded();
+}
+
+void Transfer::discardRenameCopy()
+{
+    if (renameCopy_.isEmpty()) return;
+    if (s_.transferFile.fileName() == renameCopy_) s_.closeTransferFile();
+    link::ScratchArea::removeOperationFiles(renameFolder_, {renameCopy_});
+    renameCopy_.clear();
 }
 
 void Transfer::endRename(const QString& status)
 {
     s_.flags.renameInProgress = false;
-    renameEntry_.clear();
+    clearRename();
     if (!status.isEmpty()) s_.setStatus(status);
     emit renameEnded();
 }
 
-bool Transfer::downloadUnderWay() const
+void Transfer::clearRename()
 {
-    return s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
-}
-
-void Transfer::renameEntered(const QString& newName)
-{
-    if (!s_.flags.renameInProgress) return;
-    // Still arriving: the operator may press Enter again in a moment.
-    if (downloadUnderWay()) {
-        s_.op().beep();
-        return;
-    }
-    if (!isSafeLocalName(newName)) {
-        s_.op().beep();
-        return;
-    }
-    const QString scratch = s_.programFolder + QStringLiteral("stocfile.set");
-    // The old file is deleted only when a whole copy of it is here.
-    if (s_.expectedLength <= 0 || QFileInfo(scratch).size() != s_.expectedLength ||
-        !s_.flags.connected) {
-        s_.op().message(QStringLiteral("Error"), QString());
-        endRename(QString());
-        return;
-    }
-    const QString local = s_.programFolder + newName;
-    if (local != scratch) {
-        QFile::remove(local);
-        if (!QFile::rename(scratch, local)) {
-            s_.op().message(QStringLiteral("Error"), QString());
-            endRename(QString());
-            return;
-        }
-    }
-    s_.transferTarget = renameEntry_;
-    ops_.deleteByName();
-    s_.transferSource = local;
-    emit renameEnded();
-    if (uploadFile()) {
-        endRename(QStringLiteral("Rename中断: ") + local + QStringLiteral(" に保存"));
-        return;
-    }
+    renameIndex_ = -1;
     renameEntry_.clear();
+    renameFolder_.clear();
+    renameCopy_.clear();
+    renameUpload_.clear();
+    renameListedName_.clear();
 }
 
 void Transfer::linkLost()
 {
-    queue_.clear();
-    queueRunning_ = false;
-    const link::ReplyHandler handler = s_.replyHandler();
-    if (handler == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen()) {
+    if (queueRunning_ || !queue_.isEmpty()) abandonQueue();
+    const ReplyHandler handler = s_.replyHandler();
+    if (handler == ReplyHandler::onGetFileReply) {
         // A cut-off download is no copy of anything; the original stays on
         // the instrument.
-        s_.closeTransferFile(true);
+        discardUserDownload();
         s_.flags.headerPending = false;
-        if (s_.flags.renameInProgress)
-            endRename(QStringLiteral("Rename中断: ") + renameEntry_ +
-                      QStringLiteral(" はKXに残っています"));
-    } else if (handler == link::ReplyHandler::onSendFileReply) {
+    }
+    if (s_.flags.renameInProgress && renameUpload_.isEmpty()) {
+        const QString entry = renameEntry_;
+        discardRenameCopy();
+        endRename(QStringLiteral("Rename中断: ") + entry + QStringLiteral(" はKXに残っています"));
+    } else if (s_.flags.renameInProgress) {
+        endRename(QStringLiteral("Rename中断: ") + renameUpload_ + QStringLiteral(" に保存"));
+    } else if (!renameListedName_.isEmpty()) {
+        unconfirmedRename();
+    }
+    if (handler == ReplyHandler::onGetFileReply || handler == ReplyHandler::onSendFileReply)
         s_.closeTransferFile();
-        if (s_.flags.renameInProgress)
-            endRename(QStringLiteral("Rename中断: ") + s_.transferSource +
-                      QStringLiteral(" に保存"));
-    }
-    if (!renameLocalCopy_.isEmpty()) {
-        s_.setStatus(QStringLiteral("Rename確認できません: ") + renameLocalCopy_ +
-                     QStringLiteral(" に保存"));
-        renameLocalCopy_.clear();
-        renameListedName_.clear();
-    }
+}
+
+void Transfer::unconfirmedRename()
+{
+    s_.setStatus(QStringLiteral("Rename確認できません: ") + renameUpload_ +
+                 QStringLiteral(" に保存"));
+    clearRename();
 }
 
 } // namespace rz::setupfiles

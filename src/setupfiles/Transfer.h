@@ -31,25 +31,43 @@ public:
     bool uploadFile();
     void onSendFileReply();
 
+    enum class DownloadStart { Started, Refused, CannotWrite };
+    // Fetches transferSource into a file the user chose. The file arrives in
+    // the scratch area and replaces `target` only once it is whole; a cut or
+    // a bad reply leaves `target` as it was. Refused (a beep) while the link
+    // is down or busy or another transfer is under way.
+    DownloadStart downloadTo(const QString& target);
+
     // "PCへ保存".
     void PC1Click();
     // Dropped on the file list or pasted: uploaded one after the other, each
     // exchange complete before the next begins.
     void uploadFiles(const QStringList& paths);
 
-    // "名前の変更": starts fetching the selected file into the scratch file;
+    // "名前の変更": starts fetching the selected file into a scratch copy;
     // renameEntered finishes it with the typed name, renameAbandoned drops it.
     // Returns whether the edit field is to be shown.
     bool Rename1Click();
     void renameEntered(const QString& newName);
+    // The operator hid the field: the rename ends unapplied.
     void renameAbandoned();
+    // Another operation takes the link: a rename still being typed ends
+    // unapplied and its field is hidden.
+    void abandonRename();
     int renameIndex() const { return renameIndex_; }
+
+    // Dropped or pasted files are still being sent, or a rename or a fetch
+    // into a user's file is under way: other transfers wait their turn.
+    bool busy() const;
 
     // The name an upload of this local file gets on the instrument: the file
     // name cut at its first ".", right-aligned in 8 characters.
     static QString uploadName(const QString& localPath);
 
     static constexpr int uploadPauseMs = 200;
+    // A file block longer than this is no setup file.
+    static constexpr int maxBlockLength = 65536;
+    static constexpr int maxHeaderLength = 16;
 
     // Completions the sort continues from.
     void setSortHooks(std::function<void()> fetched, std::function<void()> written)
@@ -58,32 +76,50 @@ public:
         sortWritten_ = std::move(written);
     }
 
-    static constexpr int maxHeaderLength = 16;
-
 signals:
     // The rename's edit field is to be hidden.
     void renameEnded();
+    // A file block was not a file block; the download ended without a file.
+    void downloadFailed();
 
 private:
+    struct PendingDownload {
+        QString folder; // operation folder in the scratch area
+        QString temp;   // where the bytes arrive
+        QString target; // the user's file, replaced when whole
+    };
+
     // A file is still arriving into transferFile.
     bool downloadUnderWay() const;
     void startNextUpload();
+    void abandonQueue();
     void linkLost();
     void listingCompleted();
+    void handlerInstalled(link::ReplyHandler handler);
+    void failDownload();
+    void finishUserDownload(const PendingDownload& d, bool whole);
+    void discardUserDownload();
+    void discardRenameCopy();
     void endRename(const QString& status);
-    static int parseLength(const QByteArray& header);
+    void unconfirmedRename();
+    void clearRename();
 
     link::Session& s_;
     StoreListing& listing_;
     SetupFileOps& ops_;
     QStringList queue_;
     bool queueRunning_ = false;
+    PendingDownload download_;
+    // The rename: its operation folder, the copy being fetched, the old
+    // entry, and once Enter was pressed the file being uploaded.
     int renameIndex_ = -1;
     QString renameEntry_;
-    // The rename's local file waits until the listing shows the new name.
-    QString renameLocalCopy_;
+    QString renameFolder_;
+    QString renameCopy_;
+    QString renameUpload_;
+    // The uploaded copy waits until the listing shows the new name.
     QString renameListedName_;
-    // Header bytes of a file block that arrived without their line feed yet.
+    // Digits of a file-block header whose line feed has not arrived yet.
     QByteArray header_;
     std::function<void()> sortFetched_;
     std::function<void()> sortWritten_;

@@ -17,6 +17,7 @@ public:
         QString kind; // "beep", "message", "yesno", "save", "open", "setupname"
         QString text;
         QString caption;
+        bool noByDefault = false; // a Yes/No question with No as its default
     };
 
     QList<Asked> asked;
@@ -32,9 +33,10 @@ public:
     {
         record({QStringLiteral("message"), text, caption});
     }
-    bool askYesNo(const QString& text, const QString& caption) override
+    bool askYesNo(const QString& text, const QString& caption,
+                  DefaultButton defaultButton = DefaultButton::Yes) override
     {
-        record({QStringLiteral("yesno"), text, caption});
+        record({QStringLiteral("yesno"), text, caption, defaultButton == DefaultButton::No});
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
     }
     QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QThread>
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
@@ -24,7 +26,10 @@ SimCore::SimCore(const QString& address, kxsim::SimOptions options)
     core = std::make_unique<rz::app::Core>(op);
     core->setProgramFolder(dir.path());
     core->setSettingsPath(dir.path() + QStringLiteral("/rezarudo.INI"));
-    core->connection().setAddress(address);
+    // Whatever else listens there is not ours to talk to: the test fails
+    // instead, naming the address.
+    if (!started_) qCritical("the simulator cannot listen on %s:5198", qPrintable(address));
+    core->connection().setAddress(started_ ? address : QString());
 }
 
 SimCore::~SimCore()
@@ -35,6 +40,7 @@ SimCore::~SimCore()
 
 bool SimCore::connectAndIdentify(int timeoutMs)
 {
+    if (!started_) return false;
     core->connection().ConnectClick();
     return waitFor(
         [&] {
@@ -59,4 +65,21 @@ bool SimCore::list(int node, int timeoutMs)
     else
         listing.selectNode(node);
     return waitIdle(timeoutMs);
+}
+
+QStringList SimCore::scratchFiles() const
+{
+    QStringList files;
+    QDirIterator it(core->session().scratch.folder(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+QString SimCore::scratchPath(const QString& name) const
+{
+    for (const QString& f : scratchFiles())
+        if (QFileInfo(f).fileName() == name) return f;
+    return {};
 }

@@ -33,6 +33,12 @@ public:
     // Selects a store node and waits for its listing.
     bool list(int node, int timeoutMs = 5000);
 
+    // Every file in the scratch area, operation folders included.
+    QStringList scratchFiles() const;
+    // Path of the scratch file with this name (in any operation folder);
+    // empty when there is none.
+    QString scratchPath(const QString& name) const;
+
 private:
     bool started_ = false;
 };
