@@ -259,9 +259,21 @@ void SetupFilesTest::deleteSendsFullNameAndLists()
     QCOMPARE(t.op.texts("message"), QStringList{"Select any file."});
     t.core->listing().setSelectedRow(0);
     t.sim->clearLog();
+    // Asked first, naming the file, No by default; No changes nothing.
+    t.core->setupOps().Delete1Click();
+    const ScriptedOperator::Asked asked = t.op.asked.last();
+    QCOMPARE(asked.kind, QStringLiteral("yesno"));
+    QCOMPARE(asked.text, QStringLiteral("S0000001.set を削除しますか？"));
+    QCOMPARE(asked.caption, QStringLiteral("削除"));
+    QVERIFY(asked.noByDefault);
+    QVERIFY(t.sim->waitForReceived("*IDN?", 100) == false);
+    QCOMPARE(t.sim->received(), QByteArray());
+    QCOMPARE(t.sim->file(Store::Internal, "S0000001").size(), 204);
+
     QStringList statuses;
     connect(&t.session(), &rz::link::Session::statusChanged,
             [&](const QString& s) { statuses << s; });
+    t.op.yesNoAnswers.enqueue(true);
     t.core->setupOps().Delete1Click();
     QCOMPARE(statuses.value(0), QStringLiteral("S0000001.set 削除"));
     QVERIFY(t.waitIdle());

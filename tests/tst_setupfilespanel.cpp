@@ -189,6 +189,7 @@ private slots:
     void treeAndMenuAtStart();
     void menuEnabling_data();
     void menuEnabling();
+    void rightClickAwayFromRows();
     void popupReachesInstrument_data();
     void popupReachesInstrument();
     void saveNewDialog_data();
@@ -269,11 +270,46 @@ void SetupFilesPanelTest::menuEnabling()
     QCOMPARE(p.t.session().flags.oldFirmware, version == "1.10");
     QVERIFY(p.list(first));
     QVERIFY(p.list(then));
+    p.clickRow(0);
     QCOMPARE(p.panel.Set_Recall->isEnabled(), enabled);
     QCOMPARE(p.panel.Save2->menuAction()->isEnabled(), enabled);
-    // The other items never change.
+    // The other items do not depend on the store.
     for (QAction* a : {p.panel.PC1, p.panel.Paste1, p.panel.Delete1, p.panel.Rename1})
         QVERIFY(a->isEnabled());
+}
+
+// A right-click away from any row leaves no row the menu could act on: the
+// selection goes, and only what needs no row is offered.
+void SetupFilesPanelTest::rightClickAwayFromRows()
+{
+    Page p(QStringLiteral("127.0.0.144"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    p.clickRow(1);
+    QCOMPARE(p.t.core->listing().selectedRow(), 1);
+
+    QListView* view = p.panel.FileList;
+    const QPoint empty(5, view->viewport()->height() - 5);
+    QVERIFY(!view->indexAt(empty).isValid());
+    QContextMenuEvent away(QContextMenuEvent::Mouse, empty, view->viewport()->mapToGlobal(empty));
+    QApplication::sendEvent(view->viewport(), &away);
+    QVERIFY(p.panel.PopupMenu1->isVisible());
+    QCOMPARE(p.t.core->listing().selectedRow(), -1);
+    QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+    for (QAction* a :
+         {p.panel.PC1, p.panel.Delete1, p.panel.Rename1, p.panel.Set_Recall, p.panel.OverWrite})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    QVERIFY(p.panel.Paste1->isEnabled());
+    QVERIFY(p.panel.New->isEnabled());
+    p.panel.PopupMenu1->hide();
+
+    // On a row, the menu acts on that row.
+    const QPoint onRow = view->visualRect(view->model()->index(2, 0)).center();
+    QContextMenuEvent there(QContextMenuEvent::Mouse, onRow, view->viewport()->mapToGlobal(onRow));
+    QApplication::sendEvent(view->viewport(), &there);
+    QCOMPARE(p.t.core->listing().selectedRow(), 2);
+    QVERIFY(p.panel.Delete1->isEnabled());
+    p.panel.PopupMenu1->hide();
 }
 
 void SetupFilesPanelTest::popupReachesInstrument_data()
@@ -361,6 +397,7 @@ void SetupFilesPanelTest::popupReachesInstrument()
     const QString localCopy = p.t.folder() + QStringLiteral("copy.set");
     p.t.op.fileAnswers.enqueue(localCopy);
     p.t.op.nameAnswers.enqueue(typed);
+    p.t.op.yesNoAnswers.enqueue(true); // the delete's question
 
     QAction* action = nullptr;
     for (QAction* a :

@@ -19,6 +19,11 @@ StepRunner::StepRunner(app::Core& core, QObject* parent) : QObject(parent), core
     auto& s = core_.session();
     s.setStepRunner([this] { run(); });
     connect(&s.Timer2, &QTimer::timeout, this, &StepRunner::Timer2Timer);
+    // No reply is coming over a link that is gone; waiting would only hold
+    // the window locked.
+    connect(&s, &link::Session::linkLost, this, [this] {
+        if (core_.session().flags.stepsRunning) stopRun();
+    });
 }
 
 void StepRunner::appendLog(const QString& line)
@@ -58,6 +63,8 @@ void StepRunner::AutoRunClick()
     }
     variables_.clear();
     lineNumber_ = 0;
+    // A rename still being typed would share the transfer with the run.
+    core_.transfer().abandonRename();
     s.flags.stepsRunning = true;
     s.flags.stepReady = true;
     setLocked(true);
@@ -76,6 +83,7 @@ void StepRunner::startInternalSequence(const QStringList& lines)
     internalSequence_ = true;
     variables_.clear();
     lineNumber_ = 0;
+    core_.transfer().abandonRename();
     s.flags.stepsRunning = true;
     s.flags.stepReady = true;
     run();
@@ -370,20 +378,15 @@ void StepRunner::getLine()
     const Arg path =
         readArgument(from(line_, 7 + source.count + 1), Until::LineFeed, FieldSize::path);
     s.transferTarget = QString::fromUtf8(path.text);
-    // Refused before the local file is touched; the line then runs into its
-    // time-out as any refused operation does.
-    if (!s.flags.connected || !s.flags.linkIdle) {
-        s.op().beep();
-        return;
-    }
-    s.closeTransferFile();
-    s.transferFile.setFileName(s.transferTarget);
-    if (path.tooLong || s.transferTarget.isEmpty() ||
-        !s.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (path.tooLong || s.transferTarget.isEmpty()) {
         stopOrSkip(reportScriptError(QStringLiteral("GET")));
         return;
     }
-    core_.transfer().requestDownload();
+    // A refusal (a beep) leaves the local file untouched; the line then runs
+    // into its time-out as any refused operation does.
+    if (core_.transfer().downloadTo(s.transferTarget) ==
+        setupfiles::Transfer::DownloadStart::CannotWrite)
+        stopOrSkip(reportScriptError(QStringLiteral("GET")));
 }
 
 void StepRunner::unknownLine()

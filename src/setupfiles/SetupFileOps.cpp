@@ -121,6 +121,19 @@ void SetupFileOps::saveByName(const QString& name)
     listing_.requestListing();
 }
 
+void SetupFileOps::Delete1Click()
+{
+    const QString entry = listing_.selectedEntry();
+    if (entry.isEmpty()) {
+        s_.op().message(selectAnyFile, QString());
+        return;
+    }
+    if (!s_.op().askYesNo(entry.trimmed() + QStringLiteral(" を削除しますか？"),
+                          QStringLiteral("削除"), link::Operator::DefaultButton::No))
+        return;
+    deleteByName();
+}
+
 void SetupFileOps::deleteByName()
 {
     const bool byOperator = s_.flags.sortPhase == 0 && !s_.flags.renameInProgress;

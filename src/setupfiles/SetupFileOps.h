@@ -20,7 +20,8 @@ public:
     void Set_RecallClick();
     void OverWriteClick();
     void NewClick();
-    void Delete1Click() { deleteByName(); }
+    // "削除": asks first, naming the file; No (the default) changes nothing.
+    void Delete1Click();
 
     // ":SRAM:STUP:NAME " for the root and "Internal", ":CARD:STUP:NAME " else.
     void sendStorePrefix();

@@ -125,9 +125,8 @@ void SetupFilesPanel::buildPopupMenu()
 
     // Attached or not: the list asks for a menu only while it has one.
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1->popup(FileList->viewport()->mapToGlobal(pos));
-    });
+    connect(FileList, &QWidget::customContextMenuRequested, this,
+            &SetupFilesPanel::FileListContextMenu);
 }
 
 void SetupFilesPanel::bind(app::Core& core)
@@ -145,6 +144,7 @@ void SetupFilesPanel::bind(app::Core& core)
     connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SetupFilesPanel::FileListSelectionChanged);
     connect(&listing, &StoreListing::selectedRowChanged, this, &SetupFilesPanel::showSelectedRow);
+    connect(&listing, &StoreListing::selectedRowChanged, this, &SetupFilesPanel::showMenuState);
     // A list replaced whole loses the view's selection, not the core's.
     connect(&listing.fileList(), &QAbstractItemModel::modelReset, this,
             &SetupFilesPanel::showSelectedRow);
@@ -246,10 +246,21 @@ void SetupFilesPanel::showSelectedRow()
     showing_ = false;
 }
 
+// The menu acts on the row under the pointer; away from any row nothing is
+// selected, so the items that act on a row are not offered.
+void SetupFilesPanel::FileListContextMenu(const QPoint& pos)
+{
+    if (core_) core_->listing().setSelectedRow(FileList->indexAt(pos).row());
+    PopupMenu1->popup(FileList->viewport()->mapToGlobal(pos));
+}
+
 void SetupFilesPanel::showMenuState()
 {
     const StoreListing& listing = core_->listing();
-    Set_Recall->setEnabled(listing.recallEnabled());
+    const bool row = listing.selectedRow() >= 0;
+    for (QAction* onRow : {PC1, Delete1, Rename1, OverWrite})
+        onRow->setEnabled(row);
+    Set_Recall->setEnabled(listing.recallEnabled() && row);
     Save2->menuAction()->setEnabled(listing.saveEnabled());
     FileList->setContextMenuPolicy(listing.popupAttached() ? Qt::CustomContextMenu
                                                            : Qt::PreventContextMenu);

@@ -94,6 +94,7 @@ private:
     void showNodeImages();
     void showSelectedRow();
     void showMenuState();
+    void FileListContextMenu(const QPoint& pos);
     void renameEnded();
 
     app::Core* core_ = nullptr;
