@@ -14,13 +14,16 @@ void ReplyWriter::attach(QTcpSocket* socket, qint64 byteLimit)
     clear();
     m_socket = socket;
     m_sent = 0;
+    m_enqueued = 0;
     m_limit = byteLimit;
+    m_cut = -1;
 }
 
 void ReplyWriter::enqueue(const QByteArray& reply, const ReplyShape& shape)
 {
     if (!m_socket || reply.isEmpty()) return;
     m_queue.append({reply, shape});
+    m_enqueued += reply.size();
     pump();
 }
 
@@ -58,8 +61,10 @@ void ReplyWriter::pump()
 bool ReplyWriter::writeOut(const QByteArray& bytes)
 {
     QByteArray out = bytes;
-    const bool limited = m_limit >= 0 && m_sent + out.size() >= m_limit;
-    if (limited) out.truncate(qMax<qint64>(0, m_limit - m_sent));
+    qint64 limit = m_limit;
+    if (m_cut >= 0 && (limit < 0 || m_cut < limit)) limit = m_cut;
+    const bool limited = limit >= 0 && m_sent + out.size() >= limit;
+    if (limited) out.truncate(qMax<qint64>(0, limit - m_sent));
     if (!out.isEmpty()) m_socket->write(out);
     m_sent += out.size();
     if (limited) {

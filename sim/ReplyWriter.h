@@ -29,6 +29,8 @@ public:
     // A new connection (or none): the queue and the byte count start afresh.
     void attach(QTcpSocket* socket, qint64 byteLimit = -1);
     void setByteLimit(qint64 limit) { m_limit = limit; }
+    // The connection ends after this many bytes of the next reply enqueued.
+    void cutAfter(qint64 bytes) { m_cut = m_enqueued + bytes; }
     void enqueue(const QByteArray& reply, const ReplyShape& shape);
     void clear();
 
@@ -49,7 +51,9 @@ private:
     QList<Pending> m_queue;
     QTimer m_timer;
     qint64 m_sent = 0;
+    qint64 m_enqueued = 0;
     qint64 m_limit = -1;
+    qint64 m_cut = -1;
 };
 
 } // namespace kxsim

@@ -125,6 +125,11 @@ void SimHost::dropConnectionOn(const QByteArray& needle, int nth)
     m_sim->state().dropConnectionOn(needle, nth);
 }
 
+void SimHost::cutReplyOn(const QByteArray& needle, int nth)
+{
+    m_sim->state().cutReplyOn(needle, nth);
+}
+
 void SimHost::setReplyOverride(const QByteArray& commandPrefix, const QByteArray& reply, bool once)
 {
     m_sim->state().setReplyOverride(commandPrefix, reply, once);

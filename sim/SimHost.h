@@ -53,6 +53,8 @@ public:
     bool isConnected() const;
     void dropConnection();
     void dropConnectionOn(const QByteArray& needle, int nth = 1);
+    // Half the reply to the nth command containing needle, then the cut.
+    void cutReplyOn(const QByteArray& needle, int nth = 1);
     void setReplyOverride(const QByteArray& commandPrefix, const QByteArray& reply,
                           bool once = true);
     void clearFaults();

@@ -174,18 +174,25 @@ void SimState::dropConnectionOn(const QByteArray& needle, int nth)
     m_dropRules.append({needle, qMax(1, nth)});
 }
 
-bool SimState::takeDropRule(const QByteArray& entry)
+void SimState::cutReplyOn(const QByteArray& needle, int nth)
+{
+    QMutexLocker lock(&m_mutex);
+    m_dropRules.append({needle, qMax(1, nth), true});
+}
+
+SimState::Cut SimState::takeDropRule(const QByteArray& entry)
 {
     QMutexLocker lock(&m_mutex);
     for (qsizetype i = 0; i < m_dropRules.size(); ++i) {
         DropRule& r = m_dropRules[i];
         if (!entry.contains(r.needle)) continue;
         if (--r.remaining <= 0) {
+            const Cut cut = r.midReply ? Cut::MidReply : Cut::Now;
             m_dropRules.removeAt(i);
-            return true;
+            return cut;
         }
     }
-    return false;
+    return Cut::None;
 }
 
 void SimState::setReplyOverride(const QByteArray& commandPrefix, const QByteArray& reply, bool once)

@@ -52,7 +52,11 @@ public:
 
     // Faults.
     void dropConnectionOn(const QByteArray& needle, int nth);
-    bool takeDropRule(const QByteArray& entry); // true when the connection is to be cut now
+    // The reply to the nth command containing needle stops after half its
+    // bytes, and the connection is closed there.
+    void cutReplyOn(const QByteArray& needle, int nth);
+    enum class Cut { None, Now, MidReply };
+    Cut takeDropRule(const QByteArray& entry); // how the connection is to be cut, if at all
     void setReplyOverride(const QByteArray& commandPrefix, const QByteArray& reply, bool once);
     std::optional<QByteArray> takeOverride(const QByteArray& line);
     void clearFaults();
@@ -69,6 +73,7 @@ private:
     struct DropRule {
         QByteArray needle;
         int remaining;
+        bool midReply = false;
     };
     struct Override {
         QByteArray prefix;

@@ -181,7 +181,8 @@ bool SimulatedInstrument::processPending()
 bool SimulatedInstrument::handleLine(const QByteArray& line)
 {
     m_state.recordCommand(line);
-    if (m_state.takeDropRule(line)) {
+    const SimState::Cut cut = m_state.takeDropRule(line);
+    if (cut == SimState::Cut::Now) {
         qCInfo(lcSim) << "dropping the connection on" << shown(line);
         dropConnection();
         return false;
@@ -196,7 +197,14 @@ bool SimulatedInstrument::handleLine(const QByteArray& line)
     if (std::optional<QByteArray> forced = m_state.takeOverride(line)) reply = forced;
     if (reply) {
         m_writer->setByteLimit(o.closeAfterReplyBytes);
+        if (cut == SimState::Cut::MidReply) {
+            qCInfo(lcSim) << "cutting the reply to" << shown(line) << "in its middle";
+            m_writer->cutAfter(qMax<qsizetype>(1, reply->size() / 2));
+        }
         m_writer->enqueue(*reply, {o.chunkSize, o.chunkGapMs, o.replyDelayMs});
+    } else if (cut == SimState::Cut::MidReply) {
+        dropConnection();
+        return false;
     }
     emit commandHandled(line);
     return m_socket != nullptr;
@@ -207,7 +215,7 @@ bool SimulatedInstrument::handleBlock(const QByteArray& block)
     const Block b = *m_block;
     m_block.reset();
     m_state.recordCommand(block);
-    if (m_state.takeDropRule(block)) {
+    if (m_state.takeDropRule(block) != SimState::Cut::None) {
         qCInfo(lcSim) << "dropping the connection on a setup block";
         dropConnection();
         return false;

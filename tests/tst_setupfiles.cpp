@@ -579,7 +579,9 @@ void SetupFilesTest::sortThreeFiles()
     QCOMPARE(c.mid(4, 3), (QList<QByteArray>{":SRAM:STUP:NAME S0000001.set;DEL",
                                              ":SRAM:STUP:NAME S0000002.set;DEL",
                                              ":SRAM:STUP:NAME S0000003.set;DEL"}));
-    QCOMPARE(c.size(), 13); // three uploads of two entries each; no listing at the end
+    // Three uploads of two entries each, then the listing that shows them back.
+    QCOMPARE(c.size(), 14);
+    QCOMPARE(c.last(), QByteArray(":SRAM:STUP:LST?"));
     QCOMPARE(t.session().flags.sortPhase, 0);
     QVERIFY(t.core->listing().popupAttached());
     QVERIFY(!t.core->listing().sorted());

@@ -43,6 +43,7 @@ Sorter::Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops,
     connect(&s_, &link::Session::sortWatchdogExpired, this, &Sorter::Timer1Timer);
     connect(&s_, &link::Session::linkLost, this, &Sorter::linkLost);
     connect(&transfer_, &Transfer::downloadFailed, this, &Sorter::fetchFailed);
+    connect(&listing_, &StoreListing::listingCompleted, this, &Sorter::writtenBackListed);
 }
 
 void Sorter::armWatchdog()
@@ -189,6 +190,24 @@ void Sorter::writeBackNext()
         transfer_.uploadFile();
         return;
     }
+    // Sending the last file is no proof that it arrived: the copies go only
+    // once the store lists what was written back.
+    confirming_ = true;
+    listing_.requestListing();
+}
+
+void Sorter::writtenBackListed()
+{
+    if (!confirming_ || s_.flags.sortPhase != 2) return;
+    confirming_ = false;
+    const QStringList listed = listing_.entries();
+    QStringList missing;
+    for (const QString& name : pending())
+        if (!listed.contains(name)) missing.append(name);
+    if (!missing.isEmpty()) {
+        abandon(QStringLiteral("Sort失敗"), false, listed);
+        return;
+    }
     finish();
 }
 
@@ -206,15 +225,18 @@ void Sorter::removeCopies()
     created_.clear();
 }
 
-void Sorter::keepUnwritten()
+void Sorter::keepUnwritten(const QStringList& listed)
 {
     const QStringList files = pending();
+    // The prompt for a file shows that the instrument has taken the one
+    // before; the last file sent has no such proof.
+    const int confirmed = s_.writtenCount - 1;
     QStringList done;
     for (const QString& path : created_) {
         const QString name = QFileInfo(path).fileName();
         const qsizetype i = files.indexOf(name);
-        // Written back already, or never deleted on the instrument.
-        if (i < 0 || i < s_.writtenCount) done.append(path);
+        // Never deleted on the instrument, or back there for certain.
+        if (i < 0 || i < confirmed || listed.contains(name)) done.append(path);
     }
     link::ScratchArea::removeOperationFiles(folder_, done);
     for (const QString& path : done)
@@ -223,6 +245,7 @@ void Sorter::keepUnwritten()
 
 void Sorter::finish()
 {
+    confirming_ = false;
     removeCopies();
     s_.fetchedCount = 0;
     s_.writtenCount = 0;
@@ -236,14 +259,14 @@ void Sorter::finish()
     listing_.setPopupAttached(true);
 }
 
-void Sorter::abandon(const QString& word, bool sayUntouched)
+void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& listed)
 {
     const int phase = s_.flags.sortPhase;
     QString status;
     if (phase == 2) {
         // Files deleted on the instrument but not yet written back exist
         // only as their copies: those stay, and the status says where.
-        keepUnwritten();
+        keepUnwritten(listed);
         status =
             created_.isEmpty() ? word : word + QStringLiteral(": 未転送のファイルは ") + folder_;
     } else {
@@ -260,6 +283,7 @@ void Sorter::abandon(const QString& word, bool sayUntouched)
     s_.writtenCount = 0;
     s_.fetchedCount = 0;
     sortRetried_ = false;
+    confirming_ = false;
     ++generation_;
     folder_.clear();
     created_.clear();

@@ -37,16 +37,18 @@ private:
     void sortStep();
     void firstPass();
     void writeBackNext();
+    void writtenBackListed();
     void Timer1Timer();
     void linkLost();
     void fetchFailed();
     void finish();
     // Ends the sort where it is. `word` opens the status; before anything
     // was deleted it may add that the instrument's files are untouched.
-    void abandon(const QString& word, bool sayUntouched);
+    // `listed`: names the store was seen to hold again.
+    void abandon(const QString& word, bool sayUntouched, const QStringList& listed = {});
     void armWatchdog();
     // The copies not yet on the instrument again; the rest go.
-    void keepUnwritten();
+    void keepUnwritten(const QStringList& listed);
     void removeCopies();
     QStringList pending() const;
     QString localCopy(int i) const { return folder_ + names_[i]; }
@@ -57,6 +59,8 @@ private:
     SetupFileOps& ops_;
     Transfer& transfer_;
     bool sortRetried_ = false;
+    // Everything was written back; the listing that shows it is awaited.
+    bool confirming_ = false;
     // Each sort gets a number; a pass of an ended sort does nothing more.
     int generation_ = 0;
     QString folder_;
