@@ -69,7 +69,7 @@ struct Places {
     QString systemData() const { return slash(root.filePath(QStringLiteral("system"))); }
     QString installedHelp() const
     {
-        return root.filePath(QStringLiteral("prefix/share/rezarudo/DARir.HLP"));
+        return SideFiles::installedDataFolder(programFolder()) + QStringLiteral("DARir.HLP");
     }
 
     Places()
