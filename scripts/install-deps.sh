@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Debian 12 packages the build, the program and the tests need.
+# Debian 12 packages the build, the program and the tests need (the last
+# three validate the installed desktop entry and metainfo, and let CPack
+# derive the Debian package's dependencies).
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-          libgl-dev fonts-noto-cjk xdg-utils iproute2)
+          libgl-dev fonts-noto-cjk xdg-utils iproute2
+          desktop-file-utils appstream dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

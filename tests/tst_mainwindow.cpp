@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -153,6 +154,7 @@ private slots:
     void help();
     void aboutIsModal();
     void startUpShowsOnlyTheMainWindow();
+    void aboutBoxNamesTheSideFiles();
     void shellWindows_data();
     void shellWindows();
     void nameFilters_data();
@@ -689,6 +691,34 @@ void MainWindowTest::startUpShowsOnlyTheMainWindow()
     QCOMPARE(startUp.windows().size(), 7);
 }
 
+// The About box lists the places the started program really uses.
+void MainWindowTest::aboutBoxNamesTheSideFiles()
+{
+    QTemporaryDir dir;
+    ScriptedOperator op;
+    TForm1::Options options;
+    options.programFolder = dir.path();
+    options.settingsPath = dir.filePath(QStringLiteral("own.INI"));
+    options.op = &op;
+    rz::app::StartUp startUp(options);
+    auto* box = qobject_cast<rz::dialogs::TVersionBox*>(startUp.windows().at(6));
+    QVERIFY(box);
+    const QStringList lines = box->FileLocations->toPlainText().split(QLatin1Char('\n'));
+    const QString folder = dir.path() + QLatin1Char('/');
+    QCOMPARE(lines, (QStringList{
+                        QStringLiteral("ファイルの場所 (プログラムのフォルダ)"),
+                        QStringLiteral("設定ファイル: ") + folder + QStringLiteral("own.INI"),
+                        QStringLiteral("アドレス履歴: ") + folder + QStringLiteral("RIViz.bak"),
+                        QStringLiteral("ヘルプ: ") + folder + QStringLiteral("DARir.HLP"),
+                        QStringLiteral("作業用フォルダ: ") + folder,
+                    }));
+    QVERIFY(box->FileLocations->isReadOnly());
+    // All five lines are seen without scrolling.
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QCOMPARE(box->FileLocations->verticalScrollBar()->maximum(), 0);
+}
+
 void MainWindowTest::shellWindows_data()
 {
     QTest::addColumn<int>("index");
@@ -700,7 +730,7 @@ void MainWindowTest::shellWindows_data()
     QTest::newRow("address dialog") << 3 << QStringLiteral("IPアドレス設定") << QSize(270, 193);
     QTest::newRow("auto-run log") << 4 << QStringLiteral("AutoRun_Log") << QSize(428, 304);
     QTest::newRow("front panel") << 5 << QStringLiteral("PanelControl") << QSize(724, 454);
-    QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 224);
+    QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 320);
 }
 
 void MainWindowTest::shellWindows()

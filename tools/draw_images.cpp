@@ -1,5 +1,6 @@
-// Draws the program's small images (tool buttons, store tree nodes, the
-// About box logo) into a folder; run once, the PNGs live in resources/.
+// Draws the program's images (tool buttons, store tree nodes, the About box
+// logo, the desktop icon in two sizes) into a folder; run once, the PNGs live
+// in resources/images/.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -141,6 +142,69 @@ QImage logo()
     return img;
 }
 
+// The program's icon for the desktop: a small bench oscilloscope with a lit
+// trace, drawn on a 256-unit grid and scaled to the size asked for.
+QImage appIcon(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    // Cabinet.
+    QLinearGradient body(0, 40, 0, 220);
+    body.setColorAt(0, QColor(215, 218, 222));
+    body.setColorAt(1, QColor(160, 165, 172));
+    p.setPen(QPen(QColor(60, 64, 70), 6));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(12, 40, 232, 176), 22, 22);
+    // Feet.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 64, 70));
+    p.drawRoundedRect(QRectF(36, 212, 40, 16), 5, 5);
+    p.drawRoundedRect(QRectF(180, 212, 40, 16), 5, 5);
+    // Screen with its graticule.
+    const QRectF screen(30, 58, 140, 140);
+    p.setPen(QPen(QColor(30, 34, 38), 5));
+    p.setBrush(QColor(12, 40, 24));
+    p.drawRoundedRect(screen, 10, 10);
+    p.setPen(QPen(QColor(60, 120, 80), 2, Qt::DotLine));
+    for (int i = 1; i < 4; ++i) {
+        const double x = screen.left() + i * screen.width() / 4;
+        const double y = screen.top() + i * screen.height() / 4;
+        p.drawLine(QPointF(x, screen.top() + 6), QPointF(x, screen.bottom() - 6));
+        p.drawLine(QPointF(screen.left() + 6, y), QPointF(screen.right() - 6, y));
+    }
+    // Two traces: a sine and a square.
+    QPainterPath sine;
+    QPainterPath square;
+    for (int i = 0; i <= 60; ++i) {
+        const double x = screen.left() + 10 + i * (screen.width() - 20) / 60.0;
+        const QPointF a(x, screen.top() + 50 - 26 * std::sin(i * M_PI / 15));
+        const QPointF b(x, screen.top() + ((i / 15) % 2 ? 122 : 92));
+        if (i == 0) {
+            sine.moveTo(a);
+            square.moveTo(b);
+        } else {
+            sine.lineTo(a);
+            square.lineTo(b);
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(120, 255, 140), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(sine);
+    p.setPen(QPen(QColor(255, 210, 80), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(square);
+    // Knobs.
+    p.setPen(QPen(QColor(40, 44, 50), 4));
+    p.setBrush(QColor(70, 110, 190));
+    p.drawEllipse(QPointF(208, 84), 20, 20);
+    p.setBrush(QColor(210, 80, 60));
+    p.drawEllipse(QPointF(208, 140), 16, 16);
+    p.setBrush(QColor(90, 90, 96));
+    p.drawEllipse(QPointF(208, 184), 10, 10);
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +220,8 @@ int main(int argc, char** argv)
                     stopIcon().save(dir.filePath(QStringLiteral("stop.png"))) &&
                     nodeIcon(false).save(dir.filePath(QStringLiteral("node.png"))) &&
                     nodeIcon(true).save(dir.filePath(QStringLiteral("node_selected.png"))) &&
-                    logo().save(dir.filePath(QStringLiteral("logo.png")));
+                    logo().save(dir.filePath(QStringLiteral("logo.png"))) &&
+                    appIcon(48).save(dir.filePath(QStringLiteral("app-48.png"))) &&
+                    appIcon(256).save(dir.filePath(QStringLiteral("app-256.png")));
     return ok ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include "app/Resources.h"
+
+#include <QIcon>
 #include <QMessageBox>
 
 #include <exception>
@@ -7,7 +10,16 @@
 namespace rz::app
 {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    initResources();
+    // Ties the windows to the installed desktop entry (and its icon).
+    setDesktopFileName(QStringLiteral("io.github.rezarudo.REZarudo"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/app-48.png"));
+    icon.addFile(QStringLiteral(":/images/app-256.png"));
+    setWindowIcon(icon);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace rz::app
 {
@@ -13,7 +14,7 @@ Core::Core(link::Operator& op, QObject* parent)
       sorter_(session_, listing_, setupOps_, transfer_), capture_(session_, captureControls_),
       runner_(*this), panelExchange_(*this)
 {
-    settingsPath_ = FormSettings::pathFor(QCoreApplication::applicationFilePath());
+    setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
 }
 
 Core::~Core() = default;
@@ -25,13 +26,18 @@ void Core::setAutoFileText(const QString& text)
     emit autoFileTextChanged(text);
 }
 
+void Core::setSideFiles(const SideFiles& files)
+{
+    sideFiles_ = files;
+    session_.programFolder = files.dataFolder;
+    session_.scratch.setFolder(files.scratchFolder());
+}
+
 void Core::setProgramFolder(const QString& folder)
 {
-    QString f = QDir(folder).absolutePath();
-    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
-    session_.programFolder = f;
-    session_.scratch.setFolder(f + QStringLiteral("scratch"));
-    panelExchange_.setProgramPath(f + QCoreApplication::applicationName());
+    const QString program = QDir(folder).filePath(QCoreApplication::applicationName());
+    setSideFiles(SideFiles::beside(program));
+    panelExchange_.setProgramPath(program);
 }
 
 bool Core::mayChangePage() const
@@ -43,12 +49,12 @@ bool Core::mayChangePage() const
 QString Core::helpFilePath() const
 {
     if (!session_.flags.linkIdle) return {};
-    return programFolder() + QStringLiteral("DARir.HLP");
+    return sideFiles_.helpFilePath;
 }
 
 FormSettings Core::loadSettings()
 {
-    const FormSettings s = FormSettings::load(settingsPath_);
+    const FormSettings s = FormSettings::load(settingsPath());
     connection_.setAddress(s.address);
     autoFileItems_.setStringList(s.autoFiles);
     captureControls_.setSpinFileNum(s.manNum);
@@ -69,7 +75,10 @@ void Core::closeDown(int top, int left, int manNum)
     s.address = connection_.address();
     s.manNum = manNum;
     s.autoFiles = autoFileItems_.stringList();
-    s.save(settingsPath_);
+    // The user's configuration folder may not exist yet.
+    QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+    QDir().mkpath(QFileInfo(historyPath()).absolutePath());
+    s.save(settingsPath());
     AddressHistory::save(historyPath(), addressItems_.stringList());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FormSettings.h"
+#include "app/SideFiles.h"
 #include "autorun/StepRunner.h"
 #include "capture/CaptureControls.h"
 #include "capture/CaptureSeries.h"
@@ -54,12 +55,16 @@ public:
     QString autoFileText() const { return autoFileText_; }
     void setAutoFileText(const QString& text);
 
+    // Where the side files are: decided from the executable's folder when
+    // the core is made; tests and kxctl may hand in their own.
+    const SideFiles& sideFiles() const { return sideFiles_; }
+    void setSideFiles(const SideFiles& files);
     QString programFolder() const { return session_.programFolder; }
-    // Points the side and scratch files at another folder (tests).
+    // Everything beside a program in another folder (tests).
     void setProgramFolder(const QString& folder);
-    QString settingsPath() const { return settingsPath_; }
-    void setSettingsPath(const QString& path) { settingsPath_ = path; }
-    QString historyPath() const { return programFolder() + QStringLiteral("RIViz.bak"); }
+    QString settingsPath() const { return sideFiles_.settingsPath; }
+    void setSettingsPath(const QString& path) { sideFiles_.settingsPath = path; }
+    QString historyPath() const { return sideFiles_.historyPath; }
 
     // Reads the settings file and the address history; returns what the
     // window needs for its own geometry and spin edit.
@@ -84,7 +89,7 @@ private:
     QStringListModel addressItems_;
     QStringListModel autoFileItems_;
     QString autoFileText_ = QStringLiteral("test.txt");
-    QString settingsPath_;
+    SideFiles sideFiles_;
 };
 
 } // namespace rz::app

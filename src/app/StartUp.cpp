@@ -30,6 +30,7 @@ StartUp::StartUp(const TForm1::Options& options)
     for (QWidget* w : windows())
         if (w != form1_.get()) w->setAttribute(Qt::WA_QuitOnClose, false);
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
+    versionBox_->showSideFiles(form1_->core().sideFiles());
     form1_->setVersionBox(versionBox_.get());
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());

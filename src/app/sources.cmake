@@ -2,6 +2,7 @@ list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Core.h ${CMAKE_CURRENT_LIST_DIR}/Core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormSettings.h ${CMAKE_CURRENT_LIST_DIR}/FormSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniFile.h ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SideFiles.h ${CMAKE_CURRENT_LIST_DIR}/SideFiles.cpp
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Application.h ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
@@ -15,7 +16,13 @@ list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WidgetOperator.h ${CMAKE_CURRENT_LIST_DIR}/WidgetOperator.cpp
 )
 
-# The help file stands beside the program.
+# The help file stands beside the program in the build tree; an installed
+# program finds it in its data folder, which SideFiles locates from bin/.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP ${CMAKE_BINARY_DIR}/DARir.HLP
                COPYONLY)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP DESTINATION bin)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/rezarudo)
+file(RELATIVE_PATH RZ_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/rezarudo)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/SideFiles.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "RZ_DATA_FROM_BIN=\"${RZ_DATA_FROM_BIN}\"")

@@ -2,6 +2,7 @@
 
 #include "app/DesignFont.h"
 #include "app/Resources.h"
+#include "app/SideFiles.h"
 #include "dialogs/CentreOnScreen.h"
 
 #include <QDesktopServices>
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace rz::dialogs
@@ -22,7 +25,8 @@ TVersionBox::TVersionBox(QWidget* parent)
     setObjectName(QStringLiteral("VersionBox"));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setFont(app::designFont());
-    setFixedSize(434, 224);
+    // The designed 434 x 224, and room below the panel for the file places.
+    setFixedSize(434, 320);
 
     // A raised outer bevel around a lowered inner one: a ridge.
     Panel1 = new QFrame(this);
@@ -60,11 +64,38 @@ TVersionBox::TVersionBox(QWidget* parent)
     StaticText2->setGeometry(8, 136, 402, 22);
     StaticText2->installEventFilter(this);
 
+    FileLocations = new QPlainTextEdit(this);
+    FileLocations->setObjectName(QStringLiteral("FileLocations"));
+    FileLocations->setGeometry(8, 180, 418, 96);
+    FileLocations->document()->setDocumentMargin(2);
+    FileLocations->setReadOnly(true);
+    FileLocations->setFrameShape(QFrame::NoFrame);
+    FileLocations->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    FileLocations->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = FileLocations->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    FileLocations->setPalette(palette);
+
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(177, 186, 80, 28);
+    OKButton->setGeometry(177, 282, 80, 28);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TVersionBox::showSideFiles(const app::SideFiles& files)
+{
+    const QString head = files.besideProgram
+                             ? QStringLiteral("ファイルの場所 (プログラムのフォルダ)")
+                             : QStringLiteral("ファイルの場所 (ユーザーごとのフォルダ)");
+    FileLocations->setPlainText(QStringList{
+        head,
+        QStringLiteral("設定ファイル: ") + files.settingsPath,
+        QStringLiteral("アドレス履歴: ") + files.historyPath,
+        QStringLiteral("ヘルプ: ") + files.helpFilePath,
+        QStringLiteral("作業用フォルダ: ") + files.dataFolder,
+    }
+                                    .join(QLatin1Char('\n')));
 }
 
 void TVersionBox::StaticText2Click()

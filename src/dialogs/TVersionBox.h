@@ -6,14 +6,20 @@
 
 class QFrame;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QUrl;
+
+namespace rz::app
+{
+struct SideFiles;
+}
 
 namespace rz::dialogs
 {
 
-// "バージョン情報": product, maker, version and release date, and a link to
-// the project's page.
+// "バージョン情報": product, maker, version and release date, a link to the
+// project's page, and where the program keeps its files.
 class TVersionBox : public QDialog
 {
     Q_OBJECT
@@ -25,6 +31,8 @@ public:
 
     // The web page opens through the desktop unless told otherwise (tests).
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+    // Lists the side files' places under the panel.
+    void showSideFiles(const app::SideFiles& files);
 
     QFrame* Panel1;
     QLabel* Image1;
@@ -32,7 +40,8 @@ public:
     QLabel* StaticText1;
     QLabel* Version;
     QLabel* Comments;
-    QLabel* StaticText2; // the project's web page
+    QLabel* StaticText2;           // the project's web page
+    QPlainTextEdit* FileLocations; // selectable: a path may be copied from it
     QPushButton* OKButton;
 
     void StaticText2Click();

@@ -62,8 +62,10 @@ public:
     int fetchedCount = 0;
     int writtenCount = 0;
 
-    // Folder of the program, with a trailing separator; the side files live
-    // here. Tests point it at a temporary folder.
+    // Folder of the program's own files, with a trailing separator: the
+    // program's folder, or the user's data folder when the program's cannot
+    // be written (app::SideFiles decides). Tests point it at a temporary
+    // folder.
     QString programFolder;
     // Where the program's own copies and scratch files live.
     ScratchArea scratch;
