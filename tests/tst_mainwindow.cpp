@@ -359,6 +359,10 @@ void MainWindowTest::identificationAndConnectionMenus()
     QCOMPARE(w->Status->text(), QStringLiteral("切断"));
     QCOMPARE(w->ConnectStatus->text(), QStringLiteral("Non Connect"));
     QVERIFY(!w.session().flags.connected);
+    // No connection, no instrument named.
+    QCOMPARE(w->Model->text(), QStringLiteral("Model"));
+    QCOMPARE(w->serialNo->text(), QStringLiteral("serialNo"));
+    QCOMPARE(w->Version->text(), QStringLiteral("Version"));
 
     w->Connect->trigger();
     QTRY_VERIFY(w.session().flags.connected);
