@@ -152,6 +152,20 @@ void TForm1::buildMenus()
     Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ"));
     Help2 = Help1->addAction(QStringLiteral("ヘルプ"));
     About1 = Help1->addAction(QStringLiteral("バージョン情報"));
+
+    // The usual keys, the captions as designed. They reach their items from
+    // every window of the program (保存 and 閉じる act on a viewer, which is
+    // then the window in front); a disabled item or a locked menu takes its
+    // key with it.
+    const auto key = [](QAction* item, const QKeySequence& sequence) {
+        item->setShortcut(sequence);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+    };
+    key(FileOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
+    key(FileSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    key(Close1, QKeySequence(Qt::CTRL | Qt::Key_W));
+    key(Exit1, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    key(Help2, QKeySequence(Qt::Key_F1));
 }
 
 void TForm1::buildToolBar()
