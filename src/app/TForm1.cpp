@@ -3,6 +3,7 @@
 #include "app/ComboTextBinding.h"
 #include "app/DesignFont.h"
 #include "app/DropDownCombo.h"
+#include "app/HelpViewer.h"
 #include "app/Resources.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
@@ -14,7 +15,6 @@
 #include "setupfiles/SplitterBar.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -367,11 +367,13 @@ void TForm1::FormMouseDown()
     ListPanel->renameEdit->hide();
 }
 
+// Our own viewer: a desktop seldom has a program for a .HLP file.
 void TForm1::Help2Click()
 {
-    const QString path = core_->helpFilePath();
-    if (path.isEmpty()) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const std::optional<QString> text = core_->helpText();
+    if (!text) return;
+    if (!helpViewer_) helpViewer_ = std::make_unique<HelpViewer>();
+    helpViewer_->showText(*text);
 }
 
 void TForm1::setImageForm(capture::TImageForm* form)
