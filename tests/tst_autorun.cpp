@@ -27,7 +27,10 @@ private slots:
     void getWithoutComma();
     void dispOptions_data();
     void dispOptions();
-    void bareLineFeedsLoseLastCharacter();
+    void lineEndPieces_data();
+    void lineEndPieces();
+    void lineEndings_data();
+    void lineEndings();
     void stepTimeOutStopsTheRun();
     void toolStopWhileIdle();
     void logKeepsEarlierRuns();
@@ -269,14 +272,62 @@ void AutoRunTest::dispOptions()
     QVERIFY(!t.core->captureControls().autoChecked());
 }
 
-void AutoRunTest::bareLineFeedsLoseLastCharacter()
+void AutoRunTest::lineEndPieces_data()
 {
-    // "127.0.0.1105" loses its last digit and names this simulator.
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("CR LF") << QByteArray("127.0.0.1\r\nX") << QByteArray("127.0.0.1") << 9;
+    QTest::newRow("LF") << QByteArray("127.0.0.1\nX") << QByteArray("127.0.0.1") << 9;
+    QTest::newRow("end of text") << QByteArray("127.0.0.1") << QByteArray("127.0.0.1") << 9;
+    QTest::newRow("CR, end of text") << QByteArray("127.0.0.1\r") << QByteArray("127.0.0.1") << 9;
+    QTest::newRow("zero byte") << QByteArray("127.0.0.1\0x\n", 12) << QByteArray("127.0.0.1") << 9;
+    // The panel exchange's own lines end in a blank before the line feed.
+    QTest::newRow("blank, LF") << QByteArray("PANELSET.set \n") << QByteArray("PANELSET.set ")
+                               << 13;
+    QTest::newRow("CR LF alone") << QByteArray("\r\n") << QByteArray() << 0;
+    QTest::newRow("LF alone") << QByteArray("\n") << QByteArray() << 0;
+    QTest::newRow("CR inside") << QByteArray("a\rb\n") << QByteArray("a\rb") << 3;
+}
+
+void AutoRunTest::lineEndPieces()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, text);
+    QFETCH(int, count);
+    const rz::autorun::Piece p = rz::autorun::copyUntil(source, rz::autorun::Until::LineFeed);
+    QCOMPARE(p.text, text);
+    QCOMPARE(p.count, count);
+}
+
+void AutoRunTest::lineEndings_data()
+{
+    QTest::addColumn<QByteArray>("eol");
+    QTest::addColumn<QByteArray>("lastEol");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n") << QByteArray("\n");
+    QTest::newRow("CR LF, last line without an end") << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("LF, last line without an end") << QByteArray("\n") << QByteArray();
+}
+
+void AutoRunTest::lineEndings()
+{
+    QFETCH(QByteArray, eol);
+    QFETCH(QByteArray, lastEol);
+    // Every argument ends in a character whose loss would name something
+    // else: another address, another setup file, a missing one.
     SimCore t(QStringLiteral("127.0.0.110"));
-    QVERIFY(runScript(t, "CONNECT 127.0.0.1105\nRECALL -I S0000001x\n"));
+    const QByteArray script = "/ line endings" + eol + "%ADR=127.0.0.110" + eol + "%NAME=S0000002" +
+                              eol + "CONNECT %ADR" + eol + "SAVE -I LFTEST" + eol +
+                              "CONNECT 127.0.0.110" + eol + "RECALL -I %NAME" + lastEol;
+    QVERIFY(runScript(t, script));
+    QCOMPARE(t.op.texts("yesno"), QStringList());
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.core->connection().address(), QStringLiteral("127.0.0.110"));
-    QVERIFY(t.sim->commands().contains(":SRAM:STUP:NAME S0000001;RCL"));
+    QCOMPARE(t.sim->connectionCount(), 1);
+    QVERIFY(t.sim->listing(Store::Internal).contains(QStringLiteral("  LFTEST.set")));
+    QVERIFY(t.sim->commands().contains(":SRAM:STUP:NAME S0000002;RCL"));
+    QCOMPARE(t.sim->panelRecord(), t.sim->file(Store::Internal, "S0000002"));
 }
 
 void AutoRunTest::stepTimeOutStopsTheRun()

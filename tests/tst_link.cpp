@@ -26,6 +26,8 @@ private slots:
     void bytesBeyondOneReceiveArriveInSeveral();
     void ignoredBytesNeverReachTheNextHandler();
     void connectAndQuitRefusedWhileBusy();
+    void identityOnlyWhileConnected_data();
+    void identityOnlyWhileConnected();
 };
 
 // 35 bytes: model, serial and version at their positions.
@@ -277,6 +279,57 @@ void LinkTest::connectAndQuitRefusedWhileBusy()
     QVERIFY(!s.flags.connected);
     QCOMPARE(s.status(), QStringLiteral("切断"));
     QCOMPARE(s.connectStatus(), QStringLiteral("Non Connect"));
+}
+
+void LinkTest::identityOnlyWhileConnected_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("link lost") << "lost";
+    QTest::newRow("disconnect") << "quit";
+    QTest::newRow("another address refuses") << "refused";
+    QTest::newRow("another address times out") << "time-out";
+}
+
+void LinkTest::identityOnlyWhileConnected()
+{
+    QFETCH(QString, how);
+    SimCore t(QStringLiteral("127.0.0.162"));
+    QVERIFY(t.started());
+    QVERIFY(t.connectAndIdentify());
+    const rz::link::Identity id = rz::link::Identity::parse(t.sim->identification());
+    auto& connection = t.core->connection();
+    QCOMPARE(connection.model(), id.model);
+
+    QSignalSpy shown(&connection, &rz::link::Connection::identityChanged);
+    if (how == QLatin1String("lost")) {
+        t.sim->dropConnection();
+        QVERIFY(waitFor([&] { return !t.session().flags.connected; }));
+    } else if (how == QLatin1String("quit")) {
+        connection.QuitClick();
+    } else if (how == QLatin1String("refused")) {
+        connection.setAddress(QStringLiteral("127.0.0.169")); // nothing listens here
+        connection.ConnectClick();
+        QVERIFY(waitFor([&] { return t.session().status() == QStringLiteral("接続失敗 Error"); }));
+    } else {
+        SilentListener silent(QStringLiteral("127.0.0.168"));
+        QVERIFY(silent.ready());
+        t.session().Timer1.setInterval(300);
+        connection.setAddress(QStringLiteral("127.0.0.168"));
+        connection.ConnectClick();
+        QVERIFY(
+            waitFor([&] { return t.session().status() == QStringLiteral("接続失敗 Time Up"); }));
+    }
+    QVERIFY(!t.session().flags.connected);
+    QCOMPARE(connection.model(), QStringLiteral("Model"));
+    QCOMPARE(connection.serialNo(), QStringLiteral("serialNo"));
+    QCOMPARE(connection.version(), QStringLiteral("Version"));
+    QVERIFY(shown.count() >= 1);
+
+    // The next identification is shown again.
+    connection.setAddress(QStringLiteral("127.0.0.162"));
+    QVERIFY(t.connectAndIdentify());
+    QCOMPARE(connection.model(), id.model);
+    QCOMPARE(connection.version(), id.version);
 }
 
 QTEST_GUILESS_MAIN(LinkTest)

@@ -2,6 +2,7 @@
 // layout rules, page switching, rename abandoning, dropped files, help,
 // About, close-down, the real operator's dialogs.
 #include "app/DropDownCombo.h"
+#include "app/HelpViewer.h"
 #include "app/IniFile.h"
 #include "app/StartUp.h"
 #include "app/TForm1.h"
@@ -22,7 +23,7 @@
 #include <SimHost.h>
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHostAddress>
@@ -39,6 +40,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -152,6 +154,7 @@ private slots:
     void drops();
     void help_data();
     void help();
+    void shippedHelpFile();
     void aboutIsModal();
     void startUpShowsOnlyTheMainWindow();
     void aboutBoxNamesTheSideFiles();
@@ -160,12 +163,6 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void operatorDialogs();
-
-private:
-    QList<QUrl> helpOpened_;
-
-public slots:
-    void openHelp(const QUrl& url) { helpOpened_ << url; }
 };
 
 void MainWindowTest::firstRun()
@@ -361,6 +358,10 @@ void MainWindowTest::identificationAndConnectionMenus()
     QCOMPARE(w->Status->text(), QStringLiteral("切断"));
     QCOMPARE(w->ConnectStatus->text(), QStringLiteral("Non Connect"));
     QVERIFY(!w.session().flags.connected);
+    // No connection, no instrument named.
+    QCOMPARE(w->Model->text(), QStringLiteral("Model"));
+    QCOMPARE(w->serialNo->text(), QStringLiteral("serialNo"));
+    QCOMPARE(w->Version->text(), QStringLiteral("Version"));
 
     w->Connect->trigger();
     QTRY_VERIFY(w.session().flags.connected);
@@ -632,26 +633,65 @@ void MainWindowTest::drops()
 
 void MainWindowTest::help_data()
 {
+    QTest::addColumn<QString>("file"); // "text", "missing" or "folder" (cannot be read)
     QTest::addColumn<bool>("linkIdle");
-    QTest::newRow("link idle") << true;
-    QTest::newRow("receive being handled") << false;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("shown") << "text" << true << "";
+    QTest::newRow("receive being handled") << "text" << false << "";
+    QTest::newRow("missing") << "missing" << true << "ヘルプファイルがありません";
+    QTest::newRow("cannot be read") << "folder" << true << "ヘルプファイルが開けません";
 }
 
 void MainWindowTest::help()
 {
+    QFETCH(QString, file);
     QFETCH(bool, linkIdle);
+    QFETCH(QString, message);
     Window w;
-    helpOpened_.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openHelp");
+    const QString path = w.dir.filePath(QStringLiteral("DARir.HLP"));
+    const QByteArray text = "REZarudo ヘルプ\n\nCONNECT アドレス\n";
+    if (file == QLatin1String("text")) QVERIFY(writeFile(path, text));
+    if (file == QLatin1String("folder")) QVERIFY(QDir().mkdir(path));
     w.session().flags.linkIdle = linkIdle;
     w->Help2->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    if (!linkIdle) {
-        QCOMPARE(helpOpened_.size(), 0);
+    if (!message.isEmpty()) {
+        QCOMPARE(w.op.texts(QStringLiteral("message")), QStringList{message + "\n" + path});
+        QCOMPARE(w.op.asked.first().caption, QStringLiteral("ヘルプ"));
+        QVERIFY(!w->helpViewer());
         return;
     }
-    QCOMPARE(helpOpened_.size(), 1);
-    QCOMPARE(helpOpened_.first().toLocalFile(), w.dir.filePath(QStringLiteral("DARir.HLP")));
+    QCOMPARE(w.op.asked.size(), 0);
+    if (!linkIdle) {
+        QVERIFY(!w->helpViewer());
+        return;
+    }
+    rz::app::HelpViewer* viewer = w->helpViewer();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->HelpText->toPlainText(), QString::fromUtf8(text));
+    QVERIFY(viewer->HelpText->isReadOnly());
+    // Asked again, the same window shows the file as it is now.
+    QVERIFY(writeFile(path, "REZarudo"));
+    w->Help2->trigger();
+    QCOMPARE(w->helpViewer(), viewer);
+    QCOMPARE(viewer->HelpText->toPlainText(), QStringLiteral("REZarudo"));
+}
+
+void MainWindowTest::shippedHelpFile()
+{
+    // The file beside the built program: UTF-8 text that names every script
+    // command and the side files.
+    const QString path = QStringLiteral(RZ_BINARY_DIR "/DARir.HLP");
+    const QByteArray bytes = readFile(path);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(path));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    QVERIFY(!utf8.hasError());
+    for (const char* word :
+         {"CONNECT アドレス", "RECALL -I 名前", "SAVE -C 名前", "SET -I パス", "GET -C 名前,パス",
+          "DISP -S フォルダ", "%名前=値", "99 文字", "10 秒", "Yes", "rezarudo.INI", "RIViz.bak",
+          "PANELSET.set", "stocfile.set", "bmpfile.bmp", "F1", "Ctrl+Q"})
+        QVERIFY2(text.contains(QString::fromUtf8(word)), word);
 }
 
 void MainWindowTest::aboutIsModal()

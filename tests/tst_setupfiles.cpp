@@ -1,5 +1,6 @@
 // Setup files on the instrument: listings, recall/save/delete, transfers,
 // rename and sort, with the simulator's log as the witness of the wire.
+#include "setupfiles/SetupFileNames.h"
 #include "SimCore.h"
 #include "TestFiles.h"
 
@@ -49,6 +50,9 @@ private slots:
     void download();
     void downloadHeaderWithoutLineFeed();
     void saveToPcRefusedLeavesNoFile();
+    void pcFileNames_data();
+    void pcFileNames();
+    void saveToPcProposesNameWithoutPadding();
     void twoDroppedFilesOneAfterTheOther();
     void renameEndToEnd();
     void renameWithoutScratchFileDeletesNothing();
@@ -405,6 +409,51 @@ void SetupFilesTest::saveToPcRefusedLeavesNoFile()
     QCOMPARE(t.op.count(QStringLiteral("beep")), 1);
     QCOMPARE(readFile(path), QByteArray("precious"));
     QVERIFY(!t.session().transferFile.isOpen());
+}
+
+void SetupFilesTest::pcFileNames_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("full name") << "S0000002.set"
+                               << "S0000002.set";
+    QTest::newRow("padded") << " MYSET1.set"
+                            << "MYSET1.set";
+    QTest::newRow("one letter") << "       A.set"
+                                << "A.set";
+    QTest::newRow("zero bytes") << QString::fromLatin1("AB\0\0\0\0\0\0.set", 12) << "AB.set";
+    QTest::newRow("blank inside kept") << "  MY SET.set"
+                                       << "MY SET.set";
+    QTest::newRow("no extension") << "  README"
+                                  << "README";
+}
+
+void SetupFilesTest::pcFileNames()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    QCOMPARE(rz::setupfiles::pcFileName(entry), name);
+}
+
+void SetupFilesTest::saveToPcProposesNameWithoutPadding()
+{
+    // The PC file loses the padding; the instrument's name and the wire keep it.
+    SimCore t(QStringLiteral("127.0.0.164"));
+    t.sim->putFile(Store::Internal, "MYSET1", setupBytes(9));
+    QVERIFY(t.connectAndIdentify());
+    QVERIFY(t.list(StoreListing::Internal));
+    const int row = t.core->listing().entries().indexOf(QStringLiteral("  MYSET1.set"));
+    QVERIFY(row >= 0);
+    t.core->listing().setSelectedRow(row);
+    const QString path = t.folder() + QStringLiteral("MYSET1.set");
+    t.op.fileAnswers.enqueue(path);
+    t.sim->clearLog();
+    t.core->transfer().PC1Click();
+    QCOMPARE(t.op.texts("save"), QStringList{"MYSET1.set"});
+    QVERIFY(t.waitIdle());
+    QCOMPARE(t.sim->received(), QByteArray(":SRAM:STUP:NAME   MYSET1;GET?\n"));
+    QCOMPARE(readFile(path), setupBytes(9));
+    QVERIFY(t.sim->listing(Store::Internal).contains(QStringLiteral("  MYSET1.set")));
 }
 
 void SetupFilesTest::twoDroppedFilesOneAfterTheOther()

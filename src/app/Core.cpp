@@ -46,10 +46,22 @@ bool Core::mayChangePage() const
     return f.captureIdle && f.sortPhase == 0 && !f.stepsRunning;
 }
 
-QString Core::helpFilePath() const
+std::optional<QString> Core::helpText()
 {
-    if (!session_.flags.linkIdle) return {};
-    return sideFiles_.helpFilePath;
+    if (!session_.flags.linkIdle) return std::nullopt;
+    const QString path = helpFilePath();
+    QFile file(path);
+    if (!file.exists()) {
+        session_.op().message(QStringLiteral("ヘルプファイルがありません\n") + path,
+                              QStringLiteral("ヘルプ"));
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        session_.op().message(QStringLiteral("ヘルプファイルが開けません\n") + path,
+                              QStringLiteral("ヘルプ"));
+        return std::nullopt;
+    }
+    return QString::fromUtf8(file.readAll());
 }
 
 FormSettings Core::loadSettings()

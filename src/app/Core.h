@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QStringListModel>
 
+#include <optional>
+
 namespace rz::app
 {
 
@@ -46,8 +48,12 @@ public:
     // The tab pages may change only while no capture series, sort or run is
     // under way.
     bool mayChangePage() const;
-    // The help file to open; empty while a receive is being handled.
-    QString helpFilePath() const;
+    // The help file: beside the program, or in the installed data folder.
+    QString helpFilePath() const { return sideFiles_.helpFilePath; }
+    // "ヘルプ": the help file's text (UTF-8). Nothing while a receive is being
+    // handled; nothing either when the file is missing or cannot be read,
+    // which the operator is told.
+    std::optional<QString> helpText();
 
     // Item lists of the address box and of the script box.
     QStringListModel& addressItems() { return addressItems_; }

@@ -3,6 +3,7 @@
 #include "app/ComboTextBinding.h"
 #include "app/DesignFont.h"
 #include "app/DropDownCombo.h"
+#include "app/HelpViewer.h"
 #include "app/Resources.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
@@ -14,7 +15,6 @@
 #include "setupfiles/SplitterBar.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -152,6 +152,20 @@ void TForm1::buildMenus()
     Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ"));
     Help2 = Help1->addAction(QStringLiteral("ヘルプ"));
     About1 = Help1->addAction(QStringLiteral("バージョン情報"));
+
+    // The usual keys, the captions as designed. They reach their items from
+    // every window of the program (保存 and 閉じる act on a viewer, which is
+    // then the window in front); a disabled item or a locked menu takes its
+    // key with it.
+    const auto key = [](QAction* item, const QKeySequence& sequence) {
+        item->setShortcut(sequence);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+    };
+    key(FileOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
+    key(FileSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    key(Close1, QKeySequence(Qt::CTRL | Qt::Key_W));
+    key(Exit1, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    key(Help2, QKeySequence(Qt::Key_F1));
 }
 
 void TForm1::buildToolBar()
@@ -353,11 +367,13 @@ void TForm1::FormMouseDown()
     ListPanel->renameEdit->hide();
 }
 
+// Our own viewer: a desktop seldom has a program for a .HLP file.
 void TForm1::Help2Click()
 {
-    const QString path = core_->helpFilePath();
-    if (path.isEmpty()) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const std::optional<QString> text = core_->helpText();
+    if (!text) return;
+    if (!helpViewer_) helpViewer_ = std::make_unique<HelpViewer>();
+    helpViewer_->showText(*text);
 }
 
 void TForm1::setImageForm(capture::TImageForm* form)

@@ -35,6 +35,7 @@ namespace rz::app
 
 class ComboTextBinding;
 class DropDownCombo;
+class HelpViewer;
 class WidgetOperator;
 
 // Where the main window keeps its files and who answers its questions.
@@ -69,6 +70,9 @@ public:
     void setImageForm(capture::TImageForm* form);
     // The viewers the File menu saves and closes.
     capture::ViewerList& viewers() { return *viewers_; }
+
+    // The help window; null until help was first shown.
+    HelpViewer* helpViewer() const { return helpViewer_.get(); }
 
     // The area the layout rules measure: between menu bar and status bar.
     QWidget* client() const { return client_; }
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<WidgetOperator> ownOperator_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<capture::ViewerList> viewers_;
+    std::unique_ptr<HelpViewer> helpViewer_;
     QWidget* client_ = nullptr;
     ComboTextBinding* addressBinding_ = nullptr;
     ComboTextBinding* autoFileBinding_ = nullptr;

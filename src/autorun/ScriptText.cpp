@@ -37,7 +37,9 @@ Piece copyUntil(QByteArrayView source, Until kind)
     while (n < source.size() && source[n] != stop && source[n] != '\0')
         ++n;
     Piece p{source.first(n).toByteArray(), static_cast<int>(n)};
-    if (kind == Until::LineFeed && n > 0) {
+    // Scripts written on Windows end their lines in CR LF: the CR is no part
+    // of the argument. A line ending in a bare LF keeps its last character.
+    if (kind == Until::LineFeed && n > 0 && source[n - 1] == '\r') {
         p.text.chop(1);
         --p.count;
     }

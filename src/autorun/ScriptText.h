@@ -22,12 +22,12 @@ constexpr int variables = 20;
 
 struct Piece {
     QByteArray text;
-    int count = 0; // characters copied (one less for a line-feed piece)
+    int count = 0; // characters copied (the carriage return of a line end not counted)
 };
 
 // Copies from the start of source up to the delimiter (not copied) or a zero
-// byte or the end. A line-feed piece loses its last character: normally the
-// carriage return, else the last character of the argument.
+// byte or the end. A line-feed piece loses its last character only when that
+// is a carriage return.
 Piece copyUntil(QByteArrayView source, Until kind);
 
 // The bytes of a line from offset on; empty when the line is shorter.

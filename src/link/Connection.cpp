@@ -7,6 +7,13 @@
 namespace rz::link
 {
 
+namespace
+{
+const QString placeholderModel = QStringLiteral("Model");
+const QString placeholderSerialNo = QStringLiteral("serialNo");
+const QString placeholderVersion = QStringLiteral("Version");
+} // namespace
+
 Connection::Connection(Session& session, QObject* parent)
     : QObject(parent), s_(session), address_(QStringLiteral("192.168.121.100"))
 {
@@ -67,6 +74,7 @@ void Connection::disconnectInstrument()
     s_.flags.connected = false;
     s_.setStatus(QStringLiteral("切断"));
     s_.setConnectStatus(QStringLiteral("Non Connect"));
+    forgetIdentity();
 }
 
 void Connection::ClientSocket1Connected()
@@ -101,6 +109,7 @@ void Connection::failed(const QString& status)
     s_.flags.connected = false;
     s_.Timer1.stop();
     s_.setStatus(status);
+    forgetIdentity();
     if (!wasConnected) return;
     s_.setConnectStatus(QStringLiteral("Non Connect"));
     emit s_.linkLost();
@@ -112,6 +121,19 @@ void Connection::connectTimeOut()
     s_.socket().abort();
     s_.flags.connected = false;
     s_.Timer1.stop();
+    forgetIdentity();
+}
+
+// The labels name an instrument only while its connection is open.
+void Connection::forgetIdentity()
+{
+    if (model_ == placeholderModel && serialNo_ == placeholderSerialNo &&
+        version_ == placeholderVersion)
+        return;
+    model_ = placeholderModel;
+    serialNo_ = placeholderSerialNo;
+    version_ = placeholderVersion;
+    emit identityChanged();
 }
 
 void Connection::onIdentityReply()

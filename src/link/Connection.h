@@ -45,6 +45,8 @@ private:
     void ClientSocket1Error(QAbstractSocket::SocketError error);
     void connectTimeOut();
     void failed(const QString& status);
+    // Back to the designed captions "Model", "serialNo", "Version".
+    void forgetIdentity();
 
     Session& s_;
     QString address_;

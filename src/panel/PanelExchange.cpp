@@ -31,8 +31,8 @@ QString PanelExchange::panelSendFile() const
 
 QStringList PanelExchange::fetchLines() const
 {
-    // The runner drops the character before each line feed: the blank keeps
-    // the path whole.
+    // The blank before each line feed is trimmed off with the argument, so
+    // the path stays whole however the runner reads the line end.
     return {QStringLiteral("SAVE -I PANELSET.set\n"),
             QStringLiteral("GET -I PANELSET.set,") + panelWorkFile() + QStringLiteral(" \n")};
 }

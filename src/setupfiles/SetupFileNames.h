@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace rz::setupfiles
@@ -24,6 +25,24 @@ inline bool isSafeLocalName(const QString& name)
 inline bool setupNameFits(const QString& text)
 {
     return text.toUcs4().size() <= 8;
+}
+
+// The name proposed for a PC copy of a listed entry: the instrument's
+// padding (blanks, zero bytes) around the name taken off, " MYSET1.set"
+// becoming "MYSET1.set".
+inline QString pcFileName(const QString& entry)
+{
+    const auto padding = [](QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0; };
+    const QLatin1String extension(".set");
+    const bool listed = entry.endsWith(extension);
+    const QString base = listed ? entry.chopped(extension.size()) : entry;
+    qsizetype b = 0;
+    qsizetype e = base.size();
+    while (b < e && padding(base[b]))
+        ++b;
+    while (e > b && padding(base[e - 1]))
+        --e;
+    return base.mid(b, e - b) + (listed ? QString(extension) : QString());
 }
 
 } // namespace rz::setupfiles

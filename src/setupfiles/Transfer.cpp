@@ -344,7 +344,8 @@ void Transfer::PC1Click()
         return;
     }
     s_.transferSource = entry;
-    const QString path = s_.op().chooseSaveFile(entry, QStringLiteral("set"), QString());
+    const QString path =
+        s_.op().chooseSaveFile(pcFileName(entry), QStringLiteral("set"), QString());
     if (path.isEmpty()) return;
     if (downloadTo(path) == DownloadStart::CannotWrite)
         s_.op().message(QStringLiteral("ファイルが開けません"), QStringLiteral("savefile"));
