@@ -87,6 +87,7 @@ void Connection::ClientSocket1Connected()
     s_.fetchedCount = 0;
     s_.writtenCount = 0;
     s_.keptCount = 0;
+    s_.expectIdentityTail(false);
     s_.install(ReplyHandler::ignoreReply);
     s_.Timer1.stop();
     s_.setStatus(QStringLiteral("接続完了"));
@@ -143,7 +144,9 @@ void Connection::onIdentityReply()
         return;
     }
     const int total = s_.keptCount + s_.receivedCount;
-    const Identity id = Identity::parse({s_.replyBuffer.data(), total});
+    const QByteArrayView reply(s_.replyBuffer.data(), total);
+    s_.expectIdentityTail(!reply.contains('\n'));
+    const Identity id = Identity::parse(reply);
     model_ = id.model;
     serialNo_ = id.serialNo;
     version_ = id.version;

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QThread>
 
+#include <cstring>
+
 namespace rz::link
 {
 
@@ -133,6 +135,7 @@ void Session::ClientSocket1Read()
     const qint64 got =
         socket_.read(replyBuffer.data() + keptCount, static_cast<qint64>(bufferSize - keptCount));
     receivedCount = got > 0 ? static_cast<int>(got) : 0;
+    dropIdentityTail();
     // An empty receive leaves every handler's state as it was.
     if (receivedCount > 0) dispatch();
     flags.linkIdle = true;
@@ -142,6 +145,18 @@ void Session::ClientSocket1Read()
     // receive event of its own.
     if (readPending_ || socket_.bytesAvailable() > 0) scheduleRead();
     readPending_ = false;
+}
+
+void Session::dropIdentityTail()
+{
+    if (identityTail_ <= 0 || receivedCount <= 0) return;
+    char* start = replyBuffer.data() + keptCount;
+    const int scan = qMin(receivedCount, identityTail_);
+    const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', scan));
+    const int drop = lineFeed ? static_cast<int>(lineFeed - start) + 1 : scan;
+    identityTail_ = lineFeed ? 0 : identityTail_ - scan;
+    std::memmove(start, start + drop, static_cast<size_t>(receivedCount - drop));
+    receivedCount -= drop;
 }
 
 void Session::scheduleRead()

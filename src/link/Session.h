@@ -84,6 +84,12 @@ public:
     void setRoutine(ReplyHandler handler, std::function<void()> routine);
     void setStepRunner(std::function<void()> runner) { stepRunner_ = std::move(runner); }
 
+    // The identification completed before its line feed: the rest of its
+    // line, when it comes, belongs to no other reply. A tail longer than
+    // this is taken for a reply of its own.
+    static constexpr int maxIdentityTail = 64;
+    void expectIdentityTail(bool expected) { identityTail_ = expected ? maxIdentityTail : 0; }
+
     // The bytes of the latest receive as the handlers see them.
     QByteArrayView received() const { return {replyBuffer.data(), receivedCount}; }
 
@@ -152,6 +158,9 @@ private:
     std::function<void()> stepRunner_;
     QString status_;
     QString connectStatus_ = QStringLiteral("    ");
+    void dropIdentityTail();
+
+    int identityTail_ = 0;
     bool inReceive_ = false;
     bool readPosted_ = false;
     bool readPending_ = false;
