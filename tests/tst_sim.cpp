@@ -144,6 +144,7 @@ private slots:
     void dropConnectionOn_data();
     void dropConnectionOn();
     void closeAfterReplyBytes();
+    void cutReplyOn();
     void silentCommand();
     void replyOverride();
     void newConnectionReplacesOld();
@@ -695,6 +696,24 @@ void TestSim::closeAfterReplyBytes()
     got += c->socket.readAll();
     QCOMPARE(got.size(), 1040);
     QCOMPARE(got.mid(40), m_host->screenBitmap().left(1000));
+}
+
+// The reply to the chosen command stops halfway, behind the whole replies
+// before it, and the connection closes there.
+void TestSim::cutReplyOn()
+{
+    m_host->cutReplyOn(";GET?", 2);
+    auto c = connectClient();
+    QVERIFY(c);
+    c->send(":SRAM:STUP:LST?\n:SRAM:STUP:NAME S0000001;GET?\n:SRAM:STUP:NAME S0000002;GET?\n");
+    QByteArray got;
+    QTRY_VERIFY(
+        (got += c->socket.readAll(), c->socket.state() == QAbstractSocket::UnconnectedState));
+    got += c->socket.readAll();
+    const QByteArray whole = m_host->listing(Store::Internal).join(',').toLatin1() + ",\n" +
+                             "204\n" + m_host->file(Store::Internal, "S0000001");
+    const QByteArray second = "204\n" + m_host->file(Store::Internal, "S0000002");
+    QCOMPARE(got, whole + second.left(second.size() / 2));
 }
 
 void TestSim::silentCommand()
