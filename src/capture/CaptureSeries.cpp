@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <climits>
+#include <cstdio>
 
 namespace rz::capture
 {
@@ -228,11 +229,18 @@ bool CaptureSeries::canReplace(const QString& path)
 
 bool CaptureSeries::moveInto(const QString& part, const QString& target)
 {
-    if (!QFileInfo::exists(target) && QFile::rename(part, target)) return true;
+    // On one file system the rename replaces the target in one step.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) ==
+        0)
+        return true;
     QFile from(part);
     QSaveFile to(target);
-    const bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly) &&
-                    to.write(from.readAll()) == from.size() && to.commit();
+    bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly);
+    while (ok && !from.atEnd()) {
+        const QByteArray block = from.read(64 * 1024);
+        ok = !block.isEmpty() && to.write(block) == block.size();
+    }
+    ok = ok && to.commit();
     from.close();
     QFile::remove(part);
     return ok;
