@@ -277,11 +277,11 @@ void AutoRunTest::lineEndPieces_data()
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("count");
-    QTest::newRow("CR LF") << QByteArray("127.0.0.1\r\nX") << QByteArray("127.0.0.1") << 9;
-    QTest::newRow("LF") << QByteArray("127.0.0.1\nX") << QByteArray("127.0.0.1") << 9;
-    QTest::newRow("end of text") << QByteArray("127.0.0.1") << QByteArray("127.0.0.1") << 9;
-    QTest::newRow("CR, end of text") << QByteArray("127.0.0.1\r") << QByteArray("127.0.0.1") << 9;
-    QTest::newRow("zero byte") << QByteArray("127.0.0.1\0x\n", 12) << QByteArray("127.0.0.1") << 9;
+    QTest::newRow("CR LF") << QByteArray("127.0.9.9\r\nX") << QByteArray("127.0.9.9") << 9;
+    QTest::newRow("LF") << QByteArray("127.0.9.9\nX") << QByteArray("127.0.9.9") << 9;
+    QTest::newRow("end of text") << QByteArray("127.0.9.9") << QByteArray("127.0.9.9") << 9;
+    QTest::newRow("CR, end of text") << QByteArray("127.0.9.9\r") << QByteArray("127.0.9.9") << 9;
+    QTest::newRow("zero byte") << QByteArray("127.0.9.9\0x\n", 12) << QByteArray("127.0.9.9") << 9;
     // The panel exchange's own lines end in a blank before the line feed.
     QTest::newRow("blank, LF") << QByteArray("PANELSET.set \n") << QByteArray("PANELSET.set ")
                                << 13;
