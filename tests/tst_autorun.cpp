@@ -46,7 +46,6 @@ private:
     // Writes a script (lines joined with CR LF) and runs it.
     static QString writeScript(SimCore& t, const QByteArray& text,
                                const QString& name = QStringLiteral("script.txt"));
-    static bool runScript(SimCore& t, const QByteArray& text, int timeoutMs = 15000);
 };
 
 QString AutoRunTest::writeScript(SimCore& t, const QByteArray& text, const QString& name)
@@ -54,13 +53,6 @@ QString AutoRunTest::writeScript(SimCore& t, const QByteArray& text, const QStri
     const QString path = t.folder() + name;
     writeFile(path, text);
     return path;
-}
-
-bool AutoRunTest::runScript(SimCore& t, const QByteArray& text, int timeoutMs)
-{
-    t.core->setAutoFileText(writeScript(t, text));
-    t.core->runner().AutoRunClick();
-    return waitFor([&] { return !t.session().flags.stepsRunning; }, timeoutMs);
 }
 
 void AutoRunTest::workedExample()
@@ -79,7 +71,7 @@ void AutoRunTest::workedExample()
                               "GET -C S0000002," +
                               t.folder().toUtf8() + "keep/S0000002.set\r\n";
     QSignalSpy hidden(&t.core->runner(), &rz::autorun::StepRunner::logHidden);
-    QVERIFY(runScript(t, script));
+    QVERIFY(t.runScript(script));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.op.asked.size(), 0);
     QCOMPARE(t.sim->commands(),
@@ -105,7 +97,7 @@ void AutoRunTest::commentsAndBlankLinesOnly()
 {
     SimCore t(QStringLiteral("127.0.0.101"));
     QSignalSpy hidden(&t.core->runner(), &rz::autorun::StepRunner::logHidden);
-    QVERIFY(runScript(t, "/ only comments\r\n\r\n   indented\r\n/ end\r\n"));
+    QVERIFY(t.runScript("/ only comments\r\n\r\n   indented\r\n/ end\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(t.core->runner().lineNumber(), 5);
@@ -147,7 +139,7 @@ void AutoRunTest::lineErrors()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     t.op.yesNoAnswers.enqueue(true); // stop
-    QVERIFY(runScript(t, script));
+    QVERIFY(t.runScript(script));
     QCOMPARE(t.op.texts("yesno"), QStringList{error});
     QVERIFY(t.core->runner().log().contains(error));
     if (!logged.isEmpty()) QVERIFY(t.core->runner().log().contains(logged));
@@ -159,7 +151,7 @@ void AutoRunTest::variableNameKeepsItsBlank()
     // "%IP " is the name, so "%IP" is not replaced and is tried as an address.
     SimCore t(QStringLiteral("127.0.0.103"));
     t.session().Timer2.setInterval(300);
-    QVERIFY(runScript(t, "%IP = 127.0.0.103\r\nCONNECT %IP\r\n"));
+    QVERIFY(t.runScript("%IP = 127.0.0.103\r\nCONNECT %IP\r\n"));
     QCOMPARE(t.core->connection().address(), QStringLiteral("%IP"));
     QVERIFY(!t.session().flags.connected);
     QCOMPARE(t.sim->connectionCount(), 0);
@@ -173,7 +165,7 @@ void AutoRunTest::emptyVariableAnsweredNoIsKept()
     // %A is defined (empty), so CONNECT %A connects to the empty address.
     // The question switched the time-out off: the run waits for ToolStop.
     t.op.yesNoAnswers.enqueue(false);
-    QVERIFY(!runScript(t, "%A=\r\nCONNECT %A\r\n", 500));
+    QVERIFY(!t.runScript("%A=\r\nCONNECT %A\r\n", 500));
     QCOMPARE(t.op.texts("yesno"), QStringList{"ERROR %VALUE  line:1"});
     QCOMPARE(t.core->connection().address(), QString());
     QCOMPARE(t.session().status(), QStringLiteral("接続失敗 Error"));
@@ -188,7 +180,7 @@ void AutoRunTest::recallSwitchesStoreFirst()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Card));
     t.sim->clearLog();
-    QVERIFY(runScript(t, "RECALL -I S0000002\r\n"));
+    QVERIFY(t.runScript("RECALL -I S0000002\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.sim->commands(),
              (QList<QByteArray>{":SRAM:STUP:LST?", ":SRAM:STUP:NAME S0000002;RCL", "*IDN?"}));
@@ -202,7 +194,7 @@ void AutoRunTest::recallOnSelectedStoreRunsAtOnce()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     t.sim->clearLog();
-    QVERIFY(runScript(t, "RECALL -I S0000001.set\r\n"));
+    QVERIFY(t.runScript("RECALL -I S0000001.set\r\n"));
     QCOMPARE(t.sim->commands(), (QList<QByteArray>{":SRAM:STUP:NAME S0000001;RCL", "*IDN?"}));
 }
 
@@ -213,7 +205,7 @@ void AutoRunTest::missingRecallFile()
     QVERIFY(t.list(StoreListing::Internal));
     t.sim->clearLog();
     t.op.yesNoAnswers.enqueue(false); // go on
-    QVERIFY(runScript(t, "RECALL -I S0000009\r\nRECALL -I S0000003\r\n"));
+    QVERIFY(t.runScript("RECALL -I S0000009\r\nRECALL -I S0000003\r\n"));
     QCOMPARE(t.op.texts("yesno"), QStringList{"Can't find the recall file. Stop?"});
     // No: resynchronise, then the next line runs.
     QCOMPARE(t.sim->commands(),
@@ -227,11 +219,11 @@ void AutoRunTest::getWithoutComma()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     t.op.yesNoAnswers.enqueue(true);
-    QVERIFY(runScript(t, "GET -I S0000001\r\n"));
+    QVERIFY(t.runScript("GET -I S0000001\r\n"));
     QCOMPARE(t.op.texts("yesno"), QStringList{"ERROR GET  line:1"});
     t.op.asked.clear();
     t.op.yesNoAnswers.enqueue(true);
-    QVERIFY(runScript(t, "GET -I S0000077,x.set\r\n"));
+    QVERIFY(t.runScript("GET -I S0000077,x.set\r\n"));
     QCOMPARE(t.op.texts("yesno"), QStringList{"Can't find getfile.Stop?"});
 }
 
@@ -260,7 +252,7 @@ void AutoRunTest::dispOptions()
     QVERIFY(t.connectAndIdentify());
     tail.replace("FOLDER", t.folder().toUtf8() + "shots");
     t.op.yesNoAnswers.enqueue(true);
-    QVERIFY(runScript(t, "DISP -S" + tail));
+    QVERIFY(t.runScript("DISP -S" + tail));
     if (question.isEmpty()) {
         QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
         QCOMPARE(readFile(t.folder() + file).size(), 385078);
@@ -320,7 +312,7 @@ void AutoRunTest::lineEndings()
     const QByteArray script = "/ line endings" + eol + "%ADR=127.0.0.110" + eol + "%NAME=S0000002" +
                               eol + "CONNECT %ADR" + eol + "SAVE -I LFTEST" + eol +
                               "CONNECT 127.0.0.110" + eol + "RECALL -I %NAME" + lastEol;
-    QVERIFY(runScript(t, script));
+    QVERIFY(t.runScript(script));
     QCOMPARE(t.op.texts("yesno"), QStringList());
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.core->connection().address(), QStringLiteral("127.0.0.110"));
@@ -338,7 +330,7 @@ void AutoRunTest::stepTimeOutStopsTheRun()
     QVERIFY(t.connectAndIdentify());
     t.session().Timer2.setInterval(300);
     QSignalSpy hidden(&t.core->runner(), &rz::autorun::StepRunner::logHidden);
-    QVERIFY(runScript(t, "/ c\r\n/ c\r\nDISP -X\r\nDISP -X\r\n"));
+    QVERIFY(t.runScript("/ c\r\n/ c\r\nDISP -X\r\nDISP -X\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行ERROR:　line 3"));
     QCOMPARE(hidden.count(), 1);
     QVERIFY(!t.core->runner().locked());
@@ -359,8 +351,8 @@ void AutoRunTest::logKeepsEarlierRuns()
 {
     SimCore t(QStringLiteral("127.0.0.113"));
     QVERIFY(t.connectAndIdentify());
-    QVERIFY(runScript(t, "DISP -X\r\n"));
-    QVERIFY(runScript(t, "DISP -X\r\n"));
+    QVERIFY(t.runScript("DISP -X\r\n"));
+    QVERIFY(t.runScript("DISP -X\r\n"));
     QCOMPARE(t.core->runner().log(),
              (QStringList{"AutoRun Start", "CDSP", "AutoRun Start", "CDSP"}));
 }
@@ -371,7 +363,7 @@ void AutoRunTest::longPhysicalLineIsReadInPieces()
     // with a blank and is skipped.
     SimCore t(QStringLiteral("127.0.0.114"));
     QByteArray line = "/" + QByteArray(98, 'x') + " " + QByteArray(50, 'y');
-    QVERIFY(runScript(t, line + "\r\n"));
+    QVERIFY(t.runScript(line + "\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.core->runner().lineNumber(), 3);
 }
@@ -404,7 +396,7 @@ void AutoRunTest::oversizedFields()
     QVERIFY(t.list(StoreListing::Internal));
     t.sim->clearLog();
     t.op.yesNoAnswers.enqueue(true);
-    QVERIFY(runScript(t, script));
+    QVERIFY(t.runScript(script));
     QCOMPARE(t.op.texts("yesno"), QStringList{error});
     QVERIFY(!t.sim->received().contains(";SAV") && !t.sim->received().contains(";RCL"));
 }
@@ -435,7 +427,7 @@ void AutoRunTest::setUploadsAndWaitsForListing()
     QVERIFY(t.connectAndIdentify());
     const QString local = t.folder() + QStringLiteral("S0000044.set");
     QVERIFY(writeFile(local, QByteArray(204, 's')));
-    QVERIFY(runScript(t, "SET -C " + local.toUtf8() + "\r\nRECALL -C S0000044\r\n"));
+    QVERIFY(t.runScript("SET -C " + local.toUtf8() + "\r\nRECALL -C S0000044\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(t.sim->file(Store::Card, "S0000044"), QByteArray(204, 's'));
     QCOMPARE(t.sim->panelRecord(), QByteArray(204, 's'));
@@ -449,7 +441,7 @@ void AutoRunTest::saveUnderOlderSet()
     SimCore t(QStringLiteral("127.0.0.118"), o);
     QVERIFY(t.connectAndIdentify());
     t.sim->clearLog();
-    QVERIFY(runScript(t, "SAVE -I S0000055.set\r\n"));
+    QVERIFY(t.runScript("SAVE -I S0000055.set\r\n"));
     QCOMPARE(t.sim->commands(),
              (QList<QByteArray>{":SRAM:STUP:LST?", "*SAV 0000055", ":SRAM:STUP:LST?"}));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));

@@ -41,15 +41,6 @@ bool openRename(SimCore& t, const QString& entry)
     return t.core->transfer().Rename1Click() && t.waitIdle() && t.session().flags.renameInProgress;
 }
 
-bool runScript(SimCore& t, const QByteArray& text)
-{
-    const QString path = t.folder() + QStringLiteral("script.txt");
-    if (!writeFile(path, text)) return false;
-    t.core->setAutoFileText(path);
-    t.core->runner().AutoRunClick();
-    return waitFor([&] { return !t.session().flags.stepsRunning; }, 10000);
-}
-
 } // namespace
 
 class FileSafetyTest : public QObject
@@ -119,7 +110,7 @@ void FileSafetyTest::runEndsAnOpenRename()
     QVERIFY(openRename(t, QStringLiteral("S0000001.set")));
     QSignalSpy ended(&t.core->transfer(), &rz::setupfiles::Transfer::renameEnded);
 
-    QVERIFY(runScript(t, "SET -I " + source.toUtf8() + "\r\n"));
+    QVERIFY(t.runScript("SET -I " + source.toUtf8() + "\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(ended.count(), 1);
     QVERIFY(!t.session().flags.renameInProgress);
@@ -334,7 +325,7 @@ void FileSafetyTest::noReceiveInsideABox()
         QVERIFY(!t.core->helpText().has_value());
         checked = true;
     };
-    QVERIFY(runScript(t, "RECALL -I S0000009\r\n/ next\r\n"));
+    QVERIFY(t.runScript("RECALL -I S0000009\r\n/ next\r\n"));
     QVERIFY(checked);
     QCOMPARE(t.op.texts(QStringLiteral("yesno")), QStringList{"Can't find the recall file. Stop?"});
     QCOMPARE(t.op.count(QStringLiteral("message")), 0);

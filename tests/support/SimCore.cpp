@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -65,6 +66,17 @@ bool SimCore::list(int node, int timeoutMs)
     else
         listing.selectNode(node);
     return waitIdle(timeoutMs);
+}
+
+bool SimCore::runScript(const QByteArray& text, int timeoutMs)
+{
+    const QString path = folder() + QStringLiteral("script.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return false;
+    file.close();
+    core->setAutoFileText(path);
+    core->runner().AutoRunClick();
+    return waitFor([&] { return !session().flags.stepsRunning; }, timeoutMs);
 }
 
 QStringList SimCore::scratchFiles() const

@@ -33,6 +33,10 @@ public:
     // Selects a store node and waits for its listing.
     bool list(int node, int timeoutMs = 5000);
 
+    // Writes the script into the folder as script.txt, runs it and waits
+    // for the run to end; false when it does not end in time.
+    bool runScript(const QByteArray& text, int timeoutMs = 15000);
+
     // Every file in the scratch area, operation folders included.
     QStringList scratchFiles() const;
     // Path of the scratch file with this name (in any operation folder);
