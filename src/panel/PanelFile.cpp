@@ -1,5 +1,7 @@
 #include "panel/PanelFile.h"
 
+#include "panel/PanelFieldList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -11,88 +13,10 @@
 namespace rz::panel
 {
 
-using layout::BitField;
-using layout::byte;
-using layout::dword;
-using layout::word;
-
-namespace
-{
-
-quint32 getBits(const uchar* image, BitField field)
-{
-    quint32 value = 0;
-    for (int i = 0; i < field.width; ++i) {
-        const int bit = field.start + i;
-        value = (value << 1) | ((image[bit / 8] >> (7 - bit % 8)) & 1u);
-    }
-    return value;
-}
-
-void putBits(uchar* image, BitField field, quint32 value)
-{
-    for (int i = 0; i < field.width; ++i) {
-        const int bit = field.start + field.width - 1 - i;
-        const auto mask = uchar(0x80u >> (bit % 8));
-        if ((value >> i) & 1u)
-            image[bit / 8] |= mask;
-        else
-            image[bit / 8] &= uchar(~mask);
-    }
-}
-
-// The named fields of a channel block, positions relative to the block.
-template <class Channel, class Visit> void visitChannel(Channel& c, Visit&& visit)
-{
-    visit(word(0, 15, 16), c.offset);
-    visit(word(6, 9, 4), c.vdiv);
-    visit(word(6, 5, 1), c.gnd);
-    visit(word(6, 4, 1), c.dc);
-    visit(word(6, 3, 1), c.on);
-    visit(word(8, 15, 4), c.probe);
-    visit(word(8, 11, 1), c.input50);
-    visit(word(8, 10, 2), c.bwl);
-    for (std::size_t i = 0; i < c.carried.size(); ++i)
-        visit(layout::kChannelCarried[i], c.carried[i]);
-}
-
-template <class Panel, class Visit> void visitGlobal(Panel& p, Visit&& visit)
-{
-    visit(word(68, 15, 1), p.inv);
-    visit(word(68, 14, 1), p.add);
-    visit(word(68, 13, 1), p.chop);
-    visit(word(72, 15, 3), p.trigSource);
-    visit(word(72, 12, 2), p.trigCoupling);
-    visit(word(72, 10, 1), p.slopeMinus);
-    visit(dword(76), p.trigLevel);
-    visit(word(96, 13, 2), p.trigMode);
-    visit(word(96, 10, 4), p.tvCoupling);
-    visit(word(96, 6, 1), p.tvSlopeMinus);
-    visit(word(100, 15, 1), p.selectB);
-    visit(word(100, 11, 2), p.sweepMode);
-    visit(word(108, 15, 2), p.mode);
-    visit(word(124, 15, 5), p.tdivA);
-    visit(word(128, 15, 5), p.tdivB);
-    visit(word(140, 15, 16), p.aIntensity);
-    visit(word(142, 15, 16), p.bIntensity);
-    visit(byte(144, 7, 8), p.readout);
-    visit(byte(145, 7, 8), p.focus);
-    visit(byte(146, 7, 8), p.scale);
-    for (std::size_t i = 0; i < p.carried.size(); ++i)
-        visit(layout::kGlobalCarried[i], p.carried[i]);
-}
-
-template <class Panel, class Visit> void visitFields(Panel& p, Visit&& visit)
-{
-    for (int n = 0; n < layout::kChannelCount; ++n) {
-        const int base = layout::kChannelStart + n * layout::kChannelSize;
-        visitChannel(p.channels[n],
-                     [&](BitField f, auto& member) { visit(f.shifted(base), member); });
-    }
-    visitGlobal(p, visit);
-}
-
-} // namespace
+using fields::BitField;
+using fields::getBits;
+using fields::putBits;
+using fields::visitFields;
 
 QByteArray encodePanel(const PanelSettings& settings)
 {
@@ -102,7 +26,9 @@ QByteArray encodePanel(const PanelSettings& settings)
     std::memcpy(data, settings.tag.constData(),
                 std::min<qsizetype>(settings.tag.size(), layout::kTagSize));
     // Masking keeps out-of-range values (e.g. a list position of -1) to the field's width.
-    visitFields(settings, [&](BitField f, auto member) { putBits(data, f, quint32(member)); });
+    visitFields(settings, [&](int, const char*, BitField f, auto member) {
+        putBits(data, f, quint32(member));
+    });
     std::copy(settings.tail.begin(), settings.tail.end(), data + layout::kTailStart);
     return image;
 }
@@ -116,7 +42,7 @@ PanelSettings decodePanel(const QByteArray& bytes)
     PanelSettings settings;
     const char* tag = image.constData();
     settings.tag = QByteArray(tag, std::find(tag, tag + layout::kTagSize, '\0') - tag);
-    visitFields(settings, [&](BitField f, auto& member) {
+    visitFields(settings, [&](int, const char*, BitField f, auto& member) {
         // Narrowing to the member's type turns the top bit of a full-width
         // signed field into its sign.
         member = static_cast<std::remove_reference_t<decltype(member)>>(getBits(data, f));

@@ -55,4 +55,44 @@ QStringList tdivItems(bool timeBaseB)
     return items;
 }
 
+QStringList modeItems()
+{
+    return {QStringLiteral("AUTO"), QStringLiteral("NORMAL"), QStringLiteral("SINGLE/RESET")};
+}
+
+QStringList sweepModeItems()
+{
+    return {QStringLiteral("X-Y"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("ALT")};
+}
+
+QStringList bwlItems()
+{
+    return {QStringLiteral("OFF"), QStringLiteral("200M"), QStringLiteral("20M")};
+}
+
+QStringList trigSourceItems()
+{
+    return {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"),
+            QStringLiteral("CH4")};
+}
+
+QStringList trigCouplingItems()
+{
+    return {QStringLiteral("AC"), QStringLiteral("DC"), QStringLiteral("HF_R"),
+            QStringLiteral("LF_R")};
+}
+
+QStringList tvCouplingItems()
+{
+    QStringList items{QStringLiteral("TV-H"), QStringLiteral("BOTH")};
+    for (int i = 1; i <= 8; ++i)
+        items << QStringLiteral("FLD%1").arg(i);
+    return items;
+}
+
+QStringList trigModeItems()
+{
+    return {QStringLiteral("EDGE"), QStringLiteral("TV"), QStringLiteral("EVENT")};
+}
+
 } // namespace rz::panel

@@ -34,6 +34,16 @@ VdivChoice vdivChoice(int channel, int position, bool fiftyOhm);
 // Time/div items of the A (24) and B (25, down to "2ns") time bases.
 QStringList tdivItems(bool timeBaseB);
 
+// Items of the window's other lists, in list order: the position is the
+// code the file holds.
+QStringList modeItems();         // MODE
+QStringList sweepModeItems();    // SWEEP MODE
+QStringList bwlItems();          // BWL
+QStringList trigSourceItems();   // SOURCE
+QStringList trigCouplingItems(); // COUPL
+QStringList tvCouplingItems();   // COUPL while the trigger mode is TV
+QStringList trigModeItems();     // TRIG MODE
+
 // A code of the file as a position in a list of `count` items.
 constexpr int listPosition(int code, int count)
 {

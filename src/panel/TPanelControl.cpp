@@ -73,22 +73,15 @@ void TPanelControl::buildModePanel()
 {
     QFrame* f = frame(QStringLiteral("ModePanel"), this, QRect(8, 206, 172, 198));
     label(QStringLiteral("MODE"), f, QRect(6, 4, 100, 16));
-    Mode = list(QStringLiteral("Mode"),
-                {QStringLiteral("AUTO"), QStringLiteral("NORMAL"), QStringLiteral("SINGLE/RESET")},
-                f, QRect(6, 20, 156, 24));
+    Mode = list(QStringLiteral("Mode"), modeItems(), f, QRect(6, 20, 156, 24));
     label(QStringLiteral("SWEEP MODE"), f, QRect(6, 52, 100, 16));
-    SweepMode = list(
-        QStringLiteral("SweepMode"),
-        {QStringLiteral("X-Y"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("ALT")}, f,
-        QRect(6, 68, 156, 24));
+    SweepMode = list(QStringLiteral("SweepMode"), sweepModeItems(), f, QRect(6, 68, 156, 24));
     ALT = speedButton(QStringLiteral("ALT"), QStringLiteral("ALT"), f, QRect(6, 104, 60, 24));
     CHOP = speedButton(QStringLiteral("CHOP"), QStringLiteral("CHOP"), f, QRect(70, 104, 60, 24));
     group(ALT, CHOP);
     ALT->setChecked(true);
     label(QStringLiteral("BWL"), f, QRect(6, 140, 100, 16));
-    BWL = list(QStringLiteral("BWL"),
-               {QStringLiteral("OFF"), QStringLiteral("200M"), QStringLiteral("20M")}, f,
-               QRect(6, 156, 90, 24));
+    BWL = list(QStringLiteral("BWL"), bwlItems(), f, QRect(6, 156, 90, 24));
 }
 
 void TPanelControl::buildTriggerPanel()
@@ -105,23 +98,12 @@ void TPanelControl::buildTriggerPanel()
     TDIV_B->setEnabled(false);
 
     label(QStringLiteral("TRIG MODE"), f, QRect(6, 70, 100, 16));
-    TrigModeA = list(QStringLiteral("TrigModeA"),
-                     {QStringLiteral("EDGE"), QStringLiteral("TV"), QStringLiteral("EVENT")}, f,
-                     QRect(6, 86, 100, 24));
+    TrigModeA = list(QStringLiteral("TrigModeA"), trigModeItems(), f, QRect(6, 86, 100, 24));
     label(QStringLiteral("SOURCE"), f, QRect(110, 70, 80, 16));
-    TrigsourceA = list(QStringLiteral("TrigsourceA"),
-                       {QStringLiteral("CH1"), QStringLiteral("CH2"), QStringLiteral("CH3"),
-                        QStringLiteral("CH4")},
-                       f, QRect(110, 86, 90, 24));
+    TrigsourceA = list(QStringLiteral("TrigsourceA"), trigSourceItems(), f, QRect(110, 86, 90, 24));
     label(QStringLiteral("COUPL"), f, QRect(206, 70, 80, 16));
-    TrigCuplA = list(QStringLiteral("TrigCuplA"),
-                     {QStringLiteral("AC"), QStringLiteral("DC"), QStringLiteral("HF_R"),
-                      QStringLiteral("LF_R")},
-                     f, QRect(206, 86, 90, 24));
-    QStringList tv{QStringLiteral("TV-H"), QStringLiteral("BOTH")};
-    for (int i = 1; i <= 8; ++i)
-        tv << QStringLiteral("FLD%1").arg(i);
-    TrigCuplTV = list(QStringLiteral("TrigCuplTV"), tv, f, TrigCuplA->geometry());
+    TrigCuplA = list(QStringLiteral("TrigCuplA"), trigCouplingItems(), f, QRect(206, 86, 90, 24));
+    TrigCuplTV = list(QStringLiteral("TrigCuplTV"), tvCouplingItems(), f, TrigCuplA->geometry());
     TrigCuplTV->setEnabled(false);
     TrigCuplTV->hide();
 
