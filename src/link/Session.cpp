@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <cstring>
@@ -77,6 +78,12 @@ void Session::install(ReplyHandler handler)
     emit handlerInstalled(handler);
 }
 
+bool Session::tracing(void (Session::*signal)(const QByteArray&)) const
+{
+    // The copies are made only for someone listening.
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
 void Session::setRoutine(ReplyHandler handler, std::function<void()> routine)
 {
     routines_[static_cast<size_t>(handler)] = std::move(routine);
@@ -87,6 +94,7 @@ void Session::send(QByteArrayView bytes)
     if (socket_.state() != QAbstractSocket::ConnectedState) return;
     socket_.write(bytes.data(), bytes.size());
     socket_.flush();
+    if (tracing(&Session::bytesSent)) emit bytesSent(bytes.toByteArray());
 }
 
 void Session::pause(int ms)
@@ -135,6 +143,9 @@ void Session::ClientSocket1Read()
     const qint64 got =
         socket_.read(replyBuffer.data() + keptCount, static_cast<qint64>(bufferSize - keptCount));
     receivedCount = got > 0 ? static_cast<int>(got) : 0;
+    // The trace sees the bytes as they came off the socket.
+    if (receivedCount > 0 && tracing(&Session::bytesReceived))
+        emit bytesReceived(QByteArray(replyBuffer.data() + keptCount, receivedCount));
     dropIdentityTail();
     // An empty receive leaves every handler's state as it was.
     if (receivedCount > 0) dispatch();

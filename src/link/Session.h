@@ -124,6 +124,10 @@ signals:
     // Another handler took the slot; the operation waiting before has lost
     // its reply.
     void handlerInstalled(rz::link::ReplyHandler handler);
+    // Every piece put on the wire and every receive, as they pass (before
+    // the receive's handler runs): the hook for a trace of the link.
+    void bytesSent(const QByteArray& bytes);
+    void bytesReceived(const QByteArray& bytes);
 
 private:
     // Every box the core opens goes through this.
@@ -149,6 +153,7 @@ private:
     void dispatch();
     void Timer1Timer();
     void scheduleRead();
+    bool tracing(void (Session::*signal)(const QByteArray&)) const;
 
     ModalOperator modal_;
     int modalDepth_ = 0;
