@@ -25,18 +25,18 @@ CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, 
             Qt::QueuedConnection);
 }
 
-QString CaptureSeries::captureFileName(const QString& folder, qint64 number)
+QString CaptureSeries::captureFileName(const QString& folder, qint64 number, const QString& suffix)
 {
     QString path = folder.isEmpty() ? QDir::currentPath() : folder;
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    return path + QStringLiteral("D%1.bmp").arg(number);
+    return path + QStringLiteral("D%1").arg(number) + suffix;
 }
 
-int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount)
+int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount, const QString& suffix)
 {
     int base = 0;
     for (int i = 0; i < pageCount;) {
-        if (QFileInfo::exists(captureFileName(folder, base + i))) {
+        if (QFileInfo::exists(captureFileName(folder, base + i, suffix))) {
             base += i + 1;
             i = 0;
         } else {

@@ -40,11 +40,14 @@ public:
     // Back to idle; a series that ended on a completed reply lets a run go on.
     void endCaptureSeries(bool replyCompleted = false);
 
-    // Full path of a numbered capture.
-    static QString captureFileName(const QString& folder, qint64 number);
+    // Full path of a numbered capture; kxctl numbers pictures it converts
+    // with their own suffix.
+    static QString captureFileName(const QString& folder, qint64 number,
+                                   const QString& suffix = QStringLiteral(".bmp"));
     // Lowest n >= 0 for which Dn.bmp ... D(n + pageCount - 1).bmp are all
     // absent from the folder.
-    static int autoNumberSearch(const QString& folder, int pageCount);
+    static int autoNumberSearch(const QString& folder, int pageCount,
+                                const QString& suffix = QStringLiteral(".bmp"));
     // Numbers examined from `start` until `pageCount` free ones in a row
     // were found; more than pageCount means a file would be overwritten.
     static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount);
