@@ -1,0 +1,133 @@
+#include "cli/CommandLine.h"
+
+namespace rz::cli
+{
+
+namespace
+{
+
+struct OptionSpec {
+    const char* shortName; // may be null
+    const char* longName;
+    bool takesValue;
+    QStringList commands; // empty: every command (a global option)
+};
+
+const QList<OptionSpec>& options()
+{
+    static const QList<OptionSpec> list{
+        {"-a", "--address", true, {}},
+        {nullptr, "--trace", false, {}},
+        {"-h", "--help", false, {}},
+        {nullptr, "--json", false, {"panel", "decode", "diff"}},
+        {"-o", "--output", true, {"capture", "encode"}},
+        {"-n", "--count", true, {"capture"}},
+        {nullptr, "--format", true, {"capture"}},
+    };
+    return list;
+}
+
+} // namespace
+
+const QStringList& commandNames()
+{
+    static const QStringList names{"identify", "list",  "recall", "save", "delete",
+                                   "get",      "put",   "rename", "sort", "capture",
+                                   "run",      "panel", "decode", "diff", "encode"};
+    return names;
+}
+
+CommandLine CommandLine::parse(const QStringList& arguments)
+{
+    CommandLine c;
+    struct Given {
+        const OptionSpec* spec;
+        QString name;
+        QString value;
+    };
+    QList<Given> given;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const bool looksLikeOption =
+            !optionsEnded && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-");
+        if (!looksLikeOption) {
+            if (c.command.isEmpty())
+                c.command = a;
+            else
+                c.args << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        QString name = a;
+        QString value;
+        bool valueInline = false;
+        if (a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))) {
+            name = a.section(QLatin1Char('='), 0, 0);
+            value = a.section(QLatin1Char('='), 1);
+            valueInline = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : options())
+            if ((o.shortName && name == QLatin1String(o.shortName)) ||
+                name == QLatin1String(o.longName))
+                spec = &o;
+        if (!spec) {
+            c.error = QStringLiteral("unknown option %1").arg(name);
+            return c;
+        }
+        if (spec->takesValue && !valueInline) {
+            if (i + 1 >= arguments.size()) {
+                c.error = QStringLiteral("option %1 needs a value").arg(name);
+                return c;
+            }
+            value = arguments[++i];
+        } else if (!spec->takesValue && valueInline) {
+            c.error = QStringLiteral("option %1 takes no value").arg(name);
+            return c;
+        }
+        given.append({spec, name, value});
+    }
+
+    for (const Given& g : given) {
+        const QString longName = QLatin1String(g.spec->longName);
+        if (!g.spec->commands.isEmpty() && !g.spec->commands.contains(c.command) && !c.help) {
+            // Reported once the command is known to be one.
+            if (commandNames().contains(c.command)) {
+                c.error = QStringLiteral("option %1 does not apply to %2").arg(g.name, c.command);
+                return c;
+            }
+            continue;
+        }
+        if (longName == QLatin1String("--address")) {
+            c.address = g.value;
+        } else if (longName == QLatin1String("--trace")) {
+            c.trace = true;
+        } else if (longName == QLatin1String("--help")) {
+            c.help = true;
+        } else if (longName == QLatin1String("--json")) {
+            c.json = true;
+        } else if (longName == QLatin1String("--output")) {
+            c.output = g.value;
+        } else if (longName == QLatin1String("--count")) {
+            bool ok = false;
+            c.count = g.value.toInt(&ok);
+            if (!ok || c.count < 1 || c.count > 20) {
+                c.error = QStringLiteral("%1 wants a number from 1 to 20").arg(g.name);
+                return c;
+            }
+        } else if (longName == QLatin1String("--format")) {
+            c.format = g.value;
+            if (c.format != QLatin1String("bmp") && c.format != QLatin1String("png")) {
+                c.error = QStringLiteral("--format is bmp or png, not %1").arg(g.value);
+                return c;
+            }
+        }
+    }
+    return c;
+}
+
+} // namespace rz::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rz::cli
+{
+
+// kxctl's command line: the global options (anywhere), the command word, its
+// own options and its arguments.
+struct CommandLine {
+    QString command; // empty when none was given
+    QStringList args;
+
+    QString address; // --address, else empty
+    bool trace = false;
+    bool help = false;
+
+    bool json = false;                      // panel, decode, diff
+    QString output;                         // -o: capture's folder, encode's file
+    int count = 1;                          // capture -n
+    QString format = QStringLiteral("bmp"); // capture --format
+
+    // A usage error; empty when the line is well formed so far.
+    QString error;
+
+    static CommandLine parse(const QStringList& arguments);
+};
+
+// The commands kxctl knows, in the order the usage lists them.
+const QStringList& commandNames();
+
+} // namespace rz::cli

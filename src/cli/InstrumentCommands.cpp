@@ -1,0 +1,852 @@
+#include "cli/InstrumentCommands.h"
+
+#include "app/Core.h"
+#include "cli/LinkTrace.h"
+#include "cli/OfflineCommands.h"
+#include "setupfiles/SetupFileNames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace rz::cli
+{
+
+using link::ReplyHandler;
+using setupfiles::StoreListing;
+
+namespace
+{
+
+constexpr int kConnectSilenceMs = 20000; // beyond the connect time-out (Timer1)
+constexpr int kSortSilenceMs = 40000;    // beyond the sort's two watchdog periods
+constexpr int kScriptSilenceMs = 30000;  // beyond a step's time-out (Timer2)
+constexpr int kSetupFileSize = 204;
+
+const QString kSetSuffix = QStringLiteral(".set");
+
+// The name without ".set".
+QString baseName(const QString& name)
+{
+    return name.endsWith(kSetSuffix) ? name.chopped(kSetSuffix.size()) : name;
+}
+
+// A name the instrument can take for a new file: 1 to 8 printable ASCII
+// characters, none of them a "." (the name ends at the first one) or a path
+// separator.
+bool validNewName(const QString& base)
+{
+    if (base.isEmpty() || base.size() > 8) return false;
+    for (const QChar c : base)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f || c == QLatin1Char('.') ||
+            c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+    return true;
+}
+
+bool olderSetName(const QString& base)
+{
+    static const QRegularExpression pattern(QStringLiteral("^S[0-9]{7}$"));
+    return pattern.match(base).hasMatch();
+}
+
+// A dotted IPv4 address: four numbers of 0-255, nothing else.
+bool dottedIPv4(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])"
+                       "(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString socketErrorText(QAbstractSocket::SocketError e)
+{
+    switch (e) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("the instrument closed the connection");
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("network unreachable");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("timed out");
+    default:
+        return QStringLiteral("socket error %1").arg(int(e));
+    }
+}
+
+// Whether a local file can be read whole, with the reason when not.
+bool readableFile(const QString& path, QString* why)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        *why = QStringLiteral("is a folder, not a file");
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read: ") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writableFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.isWritable();
+}
+
+} // namespace
+
+InstrumentCommands::InstrumentCommands(const CommandLine& line, Console& console, QObject* parent)
+    : QObject(parent), line_(line), console_(console), args_(line.args),
+      scratch_(QDir::tempPath() + QStringLiteral("/kxctl-XXXXXX"))
+{
+}
+
+InstrumentCommands::~InstrumentCommands()
+{
+    trace_.reset();
+    core_.reset();
+}
+
+int InstrumentCommands::run()
+{
+    const QString& c = line_.command;
+    if (c == QLatin1String("identify")) return identify();
+    if (c == QLatin1String("list")) return list();
+    if (c == QLatin1String("recall")) return recall();
+    if (c == QLatin1String("save")) return save();
+    if (c == QLatin1String("delete")) return remove();
+    if (c == QLatin1String("get")) return get();
+    if (c == QLatin1String("put")) return put();
+    if (c == QLatin1String("rename")) return rename();
+    if (c == QLatin1String("sort")) return sort();
+    if (c == QLatin1String("capture")) return capture();
+    if (c == QLatin1String("run")) return runScript();
+    if (c == QLatin1String("panel")) return panel();
+    return console_.fail(UsageError, QStringLiteral("unknown command %1").arg(c));
+}
+
+// ---- preparing and connecting
+
+bool InstrumentCommands::takeAddress(bool required, int* status)
+{
+    address_ = line_.address;
+    if (address_.isEmpty()) address_ = qEnvironmentVariable("KX_ADDRESS").trimmed();
+    if (address_.isEmpty()) {
+        if (!required) return true;
+        *status = console_.fail(UsageError,
+                                QStringLiteral("no address: give --address or set KX_ADDRESS"));
+        return false;
+    }
+    if (!dottedIPv4(address_)) {
+        *status = console_.fail(
+            UsageError,
+            QStringLiteral("%1 is not a dotted IPv4 address (such as 192.168.0.10)").arg(address_));
+        return false;
+    }
+    return true;
+}
+
+int InstrumentCommands::takeStore(int argumentsAfter)
+{
+    node_ = StoreListing::Internal;
+    if (args_.size() > argumentsAfter &&
+        (args_[0] == QLatin1String("internal") || args_[0] == QLatin1String("card"))) {
+        node_ = args_[0] == QLatin1String("card") ? StoreListing::Card : StoreListing::Internal;
+        args_.removeFirst();
+    }
+    return node_;
+}
+
+QString InstrumentCommands::storeName() const
+{
+    return node_ == StoreListing::Card ? QStringLiteral("card") : QStringLiteral("internal");
+}
+
+void InstrumentCommands::prepare()
+{
+    // Every file the program makes for itself goes into the scratch folder.
+    core_ = std::make_unique<app::Core>(op_);
+    core_->setProgramFolder(scratch_.path());
+    link::Session& s = core_->session();
+    if (line_.trace) trace_ = std::make_unique<LinkTrace>(s, console_);
+    quiet_.start();
+    connect(&s, &link::Session::bytesReceived, this, [this] { quiet_.restart(); });
+    connect(&s, &link::Session::linkLost, this, [this] {
+        if (!closing_) linkLost_ = true;
+    });
+    connect(&s, &link::Session::connectTimedOut, this, [this] { connectTimedOut_ = true; });
+    connect(&s.socket(), &QTcpSocket::connected, this, [this] { connectedOnce_ = true; });
+    connect(&s.socket(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (closing_) return;
+        socketFailed_ = true;
+        socketError_ = e;
+    });
+    connect(&core_->connection(), &link::Connection::identityChanged, this,
+            [this] { identified_ = true; });
+    connect(&core_->listing(), &StoreListing::listingCompleted, this, [this] { ++listings_; });
+}
+
+int InstrumentCommands::connectInstrument()
+{
+    prepare();
+    link::Connection& c = core_->connection();
+    c.setAddress(address_);
+    c.ConnectClick();
+    const bool ok = waitUntil(
+        [&] { return identified_ && core_->session().replyHandler() == ReplyHandler::ignoreReply; },
+        kConnectSilenceMs);
+    return ok ? Success : linkFailure(QStringLiteral("identifying the instrument"));
+}
+
+bool InstrumentCommands::waitUntil(const std::function<bool()>& done, int silenceMs,
+                                   const std::function<void()>& tick)
+{
+    quiet_.restart();
+    while (!done()) {
+        if (linkLost_ || socketFailed_ || connectTimedOut_) return false;
+        if (quiet_.elapsed() > silenceMs) {
+            silent_ = true;
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (tick) tick();
+    }
+    return true;
+}
+
+int InstrumentCommands::linkFailure(const QString& during)
+{
+    QString what;
+    if (connectTimedOut_)
+        what = QStringLiteral("cannot connect to %1: no answer within %2 s")
+                   .arg(address_)
+                   .arg(link::Session::connectTimeoutMs / 1000);
+    else if (!connectedOnce_ && socketFailed_)
+        what =
+            QStringLiteral("cannot connect to %1: %2").arg(address_, socketErrorText(socketError_));
+    else if (linkLost_ || socketFailed_)
+        what = QStringLiteral("the connection to %1 was lost (%2)")
+                   .arg(address_, socketErrorText(socketError_));
+    else if (silent_)
+        what = QStringLiteral("no reply from %1").arg(address_);
+    else
+        what = QStringLiteral("the link to %1 failed").arg(address_);
+    closeLink();
+    return console_.fail(InstrumentFailed, what + QStringLiteral(" while ") + during);
+}
+
+void InstrumentCommands::closeLink()
+{
+    if (!core_) return;
+    closing_ = true;
+    QTcpSocket& socket = core_->session().socket();
+    if (socket.state() == QAbstractSocket::ConnectedState) {
+        // Whatever was sent reaches the instrument before the connection ends.
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(2000);
+    }
+    socket.abort();
+}
+
+void InstrumentCommands::keepScratch(const QString& why)
+{
+    scratch_.setAutoRemove(false);
+    console_.warn(why + QStringLiteral(": they are in ") + scratch_.path());
+}
+
+int InstrumentCommands::listStore(int node)
+{
+    StoreListing& l = core_->listing();
+    const int before = listings_;
+    // The tree: a click on the store, or the refresh button on the one selected.
+    if (l.selectedNode() == node)
+        l.UpdataButClick();
+    else
+        l.selectNode(node);
+    const bool ok = waitUntil([&] {
+        return listings_ > before && core_->session().replyHandler() == ReplyHandler::ignoreReply;
+    });
+    return ok ? Success
+              : linkFailure(QStringLiteral("listing the ") + storeName() +
+                            QStringLiteral(" store"));
+}
+
+int InstrumentCommands::findEntry(const QString& name) const
+{
+    const QString wanted = baseName(name) + kSetSuffix;
+    const QStringList entries = core_->listing().entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        QString e = entries[i];
+        if (e == wanted) return i;
+        // Short names are listed right-aligned in their 8 places.
+        while (e.startsWith(QLatin1Char(' ')))
+            e.remove(0, 1);
+        if (e == wanted) return i;
+    }
+    return -1;
+}
+
+// ---- the commands
+
+int InstrumentCommands::identify()
+{
+    int status = Success;
+    if (!args_.isEmpty())
+        return console_.fail(UsageError, QStringLiteral("identify takes no arguments"));
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument())) return status;
+    const link::Connection& c = core_->connection();
+    console_.out(QStringLiteral("model: ") + c.model().trimmed());
+    console_.out(QStringLiteral("serial: ") + c.serialNo().trimmed());
+    console_.out(QStringLiteral("firmware: ") + c.version().trimmed());
+    closeLink();
+    return Success;
+}
+
+int InstrumentCommands::list()
+{
+    int status = Success;
+    takeStore(0);
+    if (!args_.isEmpty())
+        return console_.fail(UsageError, QStringLiteral("list takes only internal or card"));
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    for (const QString& entry : core_->listing().entries())
+        console_.out(entry);
+    closeLink();
+    return Success;
+}
+
+int InstrumentCommands::recall()
+{
+    int status = Success;
+    takeStore(1);
+    if (args_.size() != 1)
+        return console_.fail(UsageError, QStringLiteral("recall wants [internal|card] NAME"));
+    const QString name = args_[0];
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    StoreListing& l = core_->listing();
+    // The older command set offers no recall from the card.
+    if (!l.recallEnabled()) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) recalls from "
+                                            "the internal store only"));
+    }
+    const int row = findEntry(name);
+    if (row < 0) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("%1: no such file in the %2 store")
+                                                   .arg(baseName(name) + kSetSuffix, storeName()));
+    }
+    l.setSelectedRow(row);
+    core_->setupOps().Set_RecallClick();
+    if (op_.beeps > 0) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the recall was refused"));
+    }
+    closeLink();
+    return Success;
+}
+
+int InstrumentCommands::save()
+{
+    int status = Success;
+    takeStore(1);
+    if (args_.size() != 1)
+        return console_.fail(UsageError, QStringLiteral("save wants [internal|card] NAME"));
+    const QString base = baseName(args_[0]);
+    if (!validNewName(base))
+        return console_.fail(
+            UsageError,
+            QStringLiteral("%1: a setup name is 1 to 8 characters (letters, digits, signs)")
+                .arg(args_[0]));
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    StoreListing& l = core_->listing();
+    const bool older = core_->session().flags.oldFirmware;
+    if (!l.saveEnabled()) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) saves in the "
+                                            "internal store only"));
+    }
+    if (older && !olderSetName(base)) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) saves only "
+                                            "under S and 7 digits, such as S0000012"));
+    }
+    // Over the listed file, or as a new one typed into the Save-New dialog.
+    const int row = findEntry(base);
+    const int before = listings_;
+    if (row >= 0) {
+        l.setSelectedRow(row);
+        core_->setupOps().OverWriteClick();
+    } else {
+        op_.setupNameAnswer = older ? base.mid(1) : base;
+        core_->setupOps().NewClick();
+    }
+    if (op_.beeps > 0 || !op_.shown.isEmpty()) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the save was refused"));
+    }
+    if (!waitUntil([&] {
+            return listings_ > before &&
+                   core_->session().replyHandler() == ReplyHandler::ignoreReply;
+        }))
+        return linkFailure(QStringLiteral("saving ") + base);
+    closeLink();
+    if (findEntry(base) < 0)
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1 is not listed after the save").arg(base + kSetSuffix));
+    return Success;
+}
+
+int InstrumentCommands::remove()
+{
+    int status = Success;
+    takeStore(1);
+    if (args_.size() != 1)
+        return console_.fail(UsageError, QStringLiteral("delete wants [internal|card] NAME"));
+    const QString name = baseName(args_[0]) + kSetSuffix;
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    if (core_->session().flags.oldFirmware) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) cannot delete"));
+    }
+    const int row = findEntry(name);
+    if (row < 0) {
+        closeLink();
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1: no such file in the %2 store").arg(name, storeName()));
+    }
+    core_->listing().setSelectedRow(row);
+    // The command line asked for this deletion: a confirmation is answered Yes.
+    op_.yesNoAnswer = true;
+    const int before = listings_;
+    core_->setupOps().Delete1Click();
+    if (!waitUntil([&] {
+            return listings_ > before &&
+                   core_->session().replyHandler() == ReplyHandler::ignoreReply;
+        }))
+        return linkFailure(QStringLiteral("deleting ") + name);
+    closeLink();
+    if (findEntry(name) >= 0)
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("%1 is still listed after the delete").arg(name));
+    return Success;
+}
+
+int InstrumentCommands::get()
+{
+    int status = Success;
+    takeStore(1);
+    if (args_.size() < 1 || args_.size() > 2)
+        return console_.fail(UsageError, QStringLiteral("get wants [internal|card] NAME [FILE|-]"));
+    const QString base = baseName(args_[0]);
+    const bool toStdout = args_.size() == 2 && args_[1] == QLatin1String("-");
+    QString target = args_.size() == 2 ? args_[1] : base.trimmed() + kSetSuffix;
+    if (!toStdout) {
+        if (QFileInfo(target).isDir()) target = QDir(target).filePath(base.trimmed() + kSetSuffix);
+        if (!writableFolder(QFileInfo(target).absolutePath()))
+            return console_.fail(UsageError, QStringLiteral("%1: cannot write there").arg(target));
+    }
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    const int row = findEntry(base);
+    if (row < 0) {
+        closeLink();
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1: no such file in the %2 store").arg(base + kSetSuffix, storeName()));
+    }
+    // "PCへ保存" into the scratch folder; the copy goes where it was asked
+    // only once it is whole.
+    const QString copy = QDir(scratch_.path()).filePath(QStringLiteral("get.set"));
+    op_.saveFileAnswer = copy;
+    core_->listing().setSelectedRow(row);
+    link::Session& s = core_->session();
+    core_->transfer().PC1Click();
+    if (op_.beeps > 0 || !op_.shown.isEmpty()) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the download was refused"));
+    }
+    if (!waitUntil([&] {
+            return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen();
+        }))
+        return linkFailure(QStringLiteral("fetching ") + base + kSetSuffix);
+    closeLink();
+    QFile in(copy);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    if (bytes.isEmpty() || bytes.size() != s.expectedLength)
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("%1: the instrument sent %2 of %3 bytes")
+                                 .arg(base + kSetSuffix)
+                                 .arg(bytes.size())
+                                 .arg(s.expectedLength));
+    if (toStdout) {
+        console_.out(bytes);
+        return Success;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return console_.fail(UsageError,
+                             QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
+    return Success;
+}
+
+int InstrumentCommands::put()
+{
+    int status = Success;
+    takeStore(1);
+    if (args_.isEmpty())
+        return console_.fail(UsageError, QStringLiteral("put wants [internal|card] FILE..."));
+    for (const QString& path : std::as_const(args_)) {
+        QString why;
+        if (!readableFile(path, &why))
+            return console_.fail(UsageError, QStringLiteral("%1: %2").arg(path, why));
+        const qint64 size = QFileInfo(path).size();
+        if (size < kSetupFileSize)
+            console_.warn(QStringLiteral("%1: %2 bytes; zeros fill it up to %3")
+                              .arg(path)
+                              .arg(size)
+                              .arg(kSetupFileSize));
+        else if (size > kSetupFileSize)
+            console_.warn(QStringLiteral("%1: %2 bytes; only the first %3 are sent")
+                              .arg(path)
+                              .arg(size)
+                              .arg(kSetupFileSize));
+    }
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    const int before = listings_;
+    const int count = static_cast<int>(args_.size());
+    const auto done = [&] { return listings_ - before; };
+    // The files go as files dropped on the list: one exchange, listing
+    // included, after the other.
+    core_->dropFiles(args_);
+    const bool ok = waitUntil(
+        [&] {
+            return (done() >= count || op_.beeps > 0 || !op_.shown.isEmpty()) &&
+                   core_->session().replyHandler() == ReplyHandler::ignoreReply;
+        },
+        replySilenceMs,
+        [&] { console_.progress(QStringLiteral("put: %1/%2").arg(done()).arg(count)); });
+    console_.endProgress();
+    if (!ok) return linkFailure(QStringLiteral("sending files"));
+    closeLink();
+    if (op_.beeps > 0 || !op_.shown.isEmpty())
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("the instrument took %1 of %2 files").arg(done()).arg(count));
+    for (const QString& path : std::as_const(args_)) {
+        const QString name = setupfiles::Transfer::uploadName(path);
+        if (findEntry(name) < 0)
+            return console_.fail(InstrumentFailed,
+                                 QStringLiteral("%1 is not listed after sending %2")
+                                     .arg(name.trimmed() + kSetSuffix, path));
+    }
+    return Success;
+}
+
+int InstrumentCommands::rename()
+{
+    int status = Success;
+    takeStore(2);
+    if (args_.size() != 2)
+        return console_.fail(UsageError, QStringLiteral("rename wants [internal|card] OLD NEW"));
+    const QString oldName = baseName(args_[0]) + kSetSuffix;
+    const QString newBase = baseName(args_[1]);
+    if (!validNewName(newBase))
+        return console_.fail(
+            UsageError,
+            QStringLiteral("%1: a setup name is 1 to 8 characters (letters, digits, signs)")
+                .arg(args_[1]));
+    const QString newName = newBase + kSetSuffix;
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    if (core_->session().flags.oldFirmware) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) cannot delete, "
+                                            "so it cannot rename"));
+    }
+    const int row = findEntry(oldName);
+    if (row < 0) {
+        closeLink();
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1: no such file in the %2 store").arg(oldName, storeName()));
+    }
+    if (findEntry(newName) >= 0) {
+        closeLink();
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1 already exists in the %2 store").arg(newName, storeName()));
+    }
+    link::Session& s = core_->session();
+    core_->listing().setSelectedRow(row);
+    if (!core_->transfer().Rename1Click()) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the rename was refused"));
+    }
+    // The file arrives while the operator would be typing the new name.
+    if (!waitUntil([&] {
+            return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen();
+        }))
+        return linkFailure(QStringLiteral("fetching ") + oldName);
+    const int before = listings_;
+    core_->transfer().renameEntered(newName);
+    if (!op_.shown.isEmpty() || op_.beeps > 0) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the rename was refused; %1 is "
+                                                              "unchanged on the instrument")
+                                                   .arg(oldName));
+    }
+    if (!waitUntil(
+            [&] { return listings_ > before && s.replyHandler() == ReplyHandler::ignoreReply; })) {
+        const int st = linkFailure(QStringLiteral("renaming ") + oldName);
+        if (!QDir(scratch_.path()).entryList({QStringLiteral("*.set")}, QDir::Files).isEmpty())
+            keepScratch(QStringLiteral("the renamed file may exist only as a local copy"));
+        return st;
+    }
+    closeLink();
+    if (findEntry(newName) < 0 || findEntry(oldName) >= 0) {
+        keepScratch(QStringLiteral("the listing does not show the rename; a copy of the file "
+                                   "is kept"));
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1 is not listed as %2 after the rename").arg(oldName, newName));
+    }
+    return Success;
+}
+
+int InstrumentCommands::sort()
+{
+    int status = Success;
+    takeStore(0);
+    if (!args_.isEmpty())
+        return console_.fail(UsageError, QStringLiteral("sort takes only internal or card"));
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    const int count = static_cast<int>(core_->listing().entries().size());
+    // An empty store has nothing to sort (the sort itself would wait for
+    // its watchdog).
+    if (count == 0) {
+        closeLink();
+        return Success;
+    }
+    link::Session& s = core_->session();
+    core_->sorter().SortButClick();
+    const bool ok = waitUntil(
+        [&] { return s.flags.sortPhase == 0 && s.replyHandler() == ReplyHandler::ignoreReply; },
+        kSortSilenceMs,
+        [&] {
+            if (s.flags.sortPhase == 1)
+                console_.progress(
+                    QStringLiteral("sort: fetched %1/%2").arg(s.fetchedCount).arg(count));
+            else if (s.flags.sortPhase == 2)
+                console_.progress(
+                    QStringLiteral("sort: written back %1/%2").arg(s.writtenCount).arg(count));
+        });
+    console_.endProgress();
+    const bool copiesLeft =
+        !QDir(scratch_.path()).entryList({QStringLiteral("*.set")}, QDir::Files).isEmpty();
+    if (!ok) {
+        const int st = linkFailure(QStringLiteral("sorting"));
+        if (copiesLeft)
+            keepScratch(QStringLiteral("files not yet written back exist only as copies"));
+        return st;
+    }
+    closeLink();
+    if (s.status() != QStringLiteral("Sort 完了")) {
+        if (copiesLeft)
+            keepScratch(QStringLiteral("files not yet written back exist only as copies"));
+        return console_.fail(InstrumentFailed, QStringLiteral("the sort did not complete"));
+    }
+    return Success;
+}
+
+int InstrumentCommands::capture()
+{
+    int status = Success;
+    if (!args_.isEmpty())
+        return console_.fail(UsageError, QStringLiteral("capture takes no arguments"));
+    const QString folder =
+        QDir::cleanPath(line_.output.isEmpty() ? QStringLiteral(".") : line_.output);
+    if (!writableFolder(folder))
+        return console_.fail(UsageError,
+                             QStringLiteral("%1: not a folder that can be written").arg(folder));
+    const bool png = line_.format == QLatin1String("png");
+    const int count = line_.count;
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument())) return status;
+
+    // The capture page: saving, automatic numbering, "連続" for a series.
+    capture::CaptureControls& c = core_->captureControls();
+    c.setSaveChecked(true);
+    c.setManualNumbering(false);
+    c.setAutoChecked(count > 1);
+    c.setPageNum(count);
+    // Pictures to convert are kept in the scratch folder first.
+    c.setFolder(png ? scratch_.path() : folder);
+    QStringList pictures;
+    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, this,
+            [&](const QString& path) { pictures << path; });
+    link::Session& s = core_->session();
+    core_->capture().CDSPClick();
+    const bool ok = waitUntil(
+        [&] { return s.flags.captureIdle && s.replyHandler() == ReplyHandler::ignoreReply; },
+        replySilenceMs,
+        [&] {
+            console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
+        });
+    console_.endProgress();
+    if (!ok) {
+        for (const QString& p : std::as_const(pictures))
+            if (!png) console_.out(p);
+        return linkFailure(QStringLiteral("capturing"));
+    }
+    closeLink();
+    if (!png) {
+        for (const QString& p : std::as_const(pictures))
+            console_.out(p);
+    } else {
+        const int base =
+            capture::CaptureSeries::autoNumberSearch(folder, count, QStringLiteral(".png"));
+        for (int i = 0; i < pictures.size(); ++i) {
+            const QString name =
+                capture::CaptureSeries::captureFileName(folder, base + i, QStringLiteral(".png"));
+            QImage image(pictures[i]);
+            QSaveFile out(name);
+            if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") ||
+                !out.commit())
+                return console_.fail(InstrumentFailed,
+                                     QStringLiteral("%1: cannot convert the picture").arg(name));
+            console_.out(name);
+        }
+    }
+    if (pictures.size() < count)
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("%1 of %2 pictures arrived").arg(pictures.size()).arg(count));
+    return Success;
+}
+
+int InstrumentCommands::runScript()
+{
+    int status = Success;
+    if (args_.size() != 1) return console_.fail(UsageError, QStringLiteral("run wants one script"));
+    const QString script = args_[0];
+    QString why;
+    if (!readableFile(script, &why))
+        return console_.fail(UsageError, QStringLiteral("%1: %2").arg(script, why));
+    // A script may connect by itself; an address given connects before it.
+    if (!takeAddress(false, &status)) return status;
+    if (!address_.isEmpty()) {
+        if ((status = connectInstrument())) return status;
+    } else {
+        prepare();
+    }
+    autorun::StepRunner& runner = core_->runner();
+    connect(&runner, &autorun::StepRunner::logAppended, this,
+            [this](const QString& line) { console_.out(line); });
+    // Nobody is there to answer: a question stops the script.
+    op_.yesNoAnswer = true;
+    op_.onShown = [this](const QString& text) {
+        console_.note(text + QStringLiteral(" (answered yes)"));
+    };
+    link::Session& s = core_->session();
+    core_->setAutoFileText(QFileInfo(script).absoluteFilePath());
+    runner.AutoRunClick();
+    // A run ends by itself (at its end, or stopped by a question or its step
+    // time-out); the link failing is the script's business.
+    linkLost_ = socketFailed_ = false;
+    QElapsedTimer quiet;
+    quiet.start();
+    int lastLine = -1;
+    while (s.flags.stepsRunning) {
+        if (runner.lineNumber() != lastLine) {
+            lastLine = runner.lineNumber();
+            quiet.restart();
+        }
+        if (quiet.elapsed() > kScriptSilenceMs && quiet_.elapsed() > kScriptSilenceMs) {
+            runner.ToolStopClick();
+            closeLink();
+            return console_.fail(
+                InstrumentFailed,
+                QStringLiteral("the script made no progress at line %1").arg(lastLine));
+        }
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    closeLink();
+    if (s.status() != QStringLiteral("実行終了"))
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("the script stopped at line %1").arg(runner.lineNumber()));
+    return Success;
+}
+
+int InstrumentCommands::panel()
+{
+    int status = Success;
+    if (!args_.isEmpty())
+        return console_.fail(UsageError, QStringLiteral("panel takes no arguments"));
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument())) return status;
+    link::Session& s = core_->session();
+    if (s.flags.oldFirmware) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) has no panel "
+                                            "exchange"));
+    }
+    panel::PanelExchange& exchange = core_->panelExchange();
+    bool fetched = false;
+    connect(&exchange, &panel::PanelExchange::showPanelWindow, this, [&] { fetched = true; });
+    // A question inside the fetch (the file not found) stops it.
+    op_.yesNoAnswer = true;
+    if (!exchange.panel1Click()) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the panel fetch was refused"));
+    }
+    if (!waitUntil([&] { return !s.flags.stepsRunning; }))
+        return linkFailure(QStringLiteral("fetching the panel settings"));
+    closeLink();
+    QFile work(exchange.panelWorkFile());
+    const QByteArray bytes = work.open(QIODevice::ReadOnly) ? work.readAll() : QByteArray();
+    work.close();
+    exchange.windowClosed();
+    if (!fetched || bytes.size() != kSetupFileSize)
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("the instrument did not send its panel settings%1")
+                .arg(op_.shown.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (") + op_.shown.last() + QLatin1Char(')')));
+    printPanel(bytes, line_.json, console_);
+    return Success;
+}
+
+} // namespace rz::cli

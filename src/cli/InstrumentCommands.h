@@ -1,0 +1,100 @@
+#pragma once
+
+#include "cli/CliOperator.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+
+#include <QAbstractSocket>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace rz::app
+{
+class Core;
+}
+
+namespace rz::cli
+{
+
+class LinkTrace;
+
+// The commands that talk to the instrument. Each drives the core objects the
+// way the window's controls do (the same handlers, so the same bytes, pauses
+// and rules), waits for the completion the window would wait for, and turns
+// what the window would have shown into an exit status and a line of text.
+class InstrumentCommands : public QObject
+{
+    Q_OBJECT
+public:
+    InstrumentCommands(const CommandLine& line, Console& console, QObject* parent = nullptr);
+    ~InstrumentCommands() override;
+
+    // Runs the command of the line; returns the exit status.
+    int run();
+
+    // A reply must begin within this long.
+    static constexpr int replySilenceMs = 15000;
+
+private:
+    int identify();
+    int list();
+    int recall();
+    int save();
+    int remove();
+    int get();
+    int put();
+    int rename();
+    int sort();
+    int capture();
+    int runScript();
+    int panel();
+
+    // Reads the address; false after a usage error.
+    bool takeAddress(bool required, int* status);
+    // Takes a leading "internal" or "card" from the arguments when enough
+    // are left after it.
+    int takeStore(int argumentsAfter);
+    // The core in its scratch folder, the trace, the link watch.
+    void prepare();
+    int connectInstrument();
+    int listStore(int node);
+    // Row of the entry NAME (with or without ".set", the instrument's
+    // padding not counted); -1 when the listing has none.
+    int findEntry(const QString& name) const;
+    QString storeName() const;
+    // Runs events until `done`; false when the link failed or nothing
+    // arrived for `silenceMs`. `tick` runs every round.
+    bool waitUntil(const std::function<bool()>& done, int silenceMs = replySilenceMs,
+                   const std::function<void()>& tick = {});
+    // The failure of the link (or the silence) in words, as an exit status.
+    int linkFailure(const QString& during);
+    void closeLink();
+    void keepScratch(const QString& why);
+
+    CommandLine line_;
+    Console& console_;
+    CliOperator op_;
+    QStringList args_;
+    int node_ = 0;
+    QString address_;
+    QTemporaryDir scratch_;
+    std::unique_ptr<app::Core> core_;
+    std::unique_ptr<LinkTrace> trace_;
+
+    QElapsedTimer quiet_;
+    int listings_ = 0;
+    bool connectedOnce_ = false;
+    bool identified_ = false;
+    bool socketFailed_ = false;
+    QAbstractSocket::SocketError socketError_ = QAbstractSocket::UnknownSocketError;
+    bool connectTimedOut_ = false;
+    bool linkLost_ = false;
+    bool silent_ = false;
+    bool closing_ = false;
+};
+
+} // namespace rz::cli

@@ -1,0 +1,163 @@
+#include "cli/OfflineCommands.h"
+
+#include "panel/PanelJson.h"
+#include "panel/PanelLayout.h"
+#include "panel/PanelReadout.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rz::cli
+{
+
+namespace
+{
+
+constexpr int kFileSize = panel::layout::kFileSize;
+
+// Reads a local file whole; a folder or an unreadable file is a usage error.
+bool readLocal(const QString& path, qint64 limit, QByteArray* bytes, QString* error)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        *error = QStringLiteral("%1: is a folder, not a file").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot read: %2").arg(path, file.errorString());
+        return false;
+    }
+    *bytes = file.read(limit);
+    if (bytes->isEmpty() && file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1: cannot read: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// A setup file as the program reads it, with a warning when it is not
+// 204 bytes long.
+bool readSetupFile(const QString& path, QByteArray* image, Console& console, int* status)
+{
+    QByteArray bytes;
+    QString error;
+    // One byte more than a setup file tells a longer file from a whole one.
+    if (!readLocal(path, kFileSize + 1, &bytes, &error)) {
+        *status = console.fail(UsageError, error);
+        return false;
+    }
+    if (bytes.size() < kFileSize)
+        console.warn(QStringLiteral("%1: %2 bytes, not %3; the missing bytes read as zero")
+                         .arg(path)
+                         .arg(bytes.size())
+                         .arg(kFileSize));
+    else if (bytes.size() > kFileSize)
+        console.warn(QStringLiteral("%1: longer than %2 bytes; the rest is not read")
+                         .arg(path)
+                         .arg(kFileSize));
+    *image = panel::panelImage(bytes);
+    return true;
+}
+
+QString reading(const panel::FieldReading& r)
+{
+    // Fields the window does not show read as their raw values.
+    return r.field && r.label.isEmpty() ? QString::number(r.value) : r.text();
+}
+
+} // namespace
+
+void printPanel(const QByteArray& image, bool json, Console& console)
+{
+    if (json) {
+        console.out(panel::panelToJson(image));
+        return;
+    }
+    for (const panel::FieldReading& r : panel::readPanelFields(image)) {
+        if (!r.field)
+            console.out(QStringLiteral("tag: ") + r.text());
+        else if (!r.label.isEmpty())
+            console.out(r.label + QStringLiteral(": ") + r.text());
+    }
+}
+
+int decodeCommand(const CommandLine& line, Console& console)
+{
+    if (line.args.size() != 1)
+        return console.fail(UsageError, QStringLiteral("decode wants one file"));
+    QByteArray image;
+    int status = Success;
+    if (!readSetupFile(line.args[0], &image, console, &status)) return status;
+    printPanel(image, line.json, console);
+    return Success;
+}
+
+int diffCommand(const CommandLine& line, Console& console)
+{
+    if (line.args.size() != 2)
+        return console.fail(UsageError, QStringLiteral("diff wants two files"));
+    QByteArray a, b;
+    int status = Success;
+    if (!readSetupFile(line.args[0], &a, console, &status) ||
+        !readSetupFile(line.args[1], &b, console, &status))
+        return status;
+    const panel::PanelDifferences d = panel::comparePanels(a, b);
+    if (line.json) {
+        console.out(panel::differencesToJson(d));
+        return d.isEmpty() ? Success : InstrumentFailed;
+    }
+    for (const panel::FieldDifference& f : d.fields) {
+        // Fields the window does not show go by their names in the record.
+        const QString label = f.a.label.isEmpty() ? f.a.name : f.a.label;
+        QString from = reading(f.a);
+        QString to = reading(f.b);
+        // The same text from different values: say which values.
+        if (from == to && f.a.field) {
+            from += QStringLiteral(" (%1)").arg(f.a.value);
+            to += QStringLiteral(" (%1)").arg(f.b.value);
+        }
+        console.out(label + QStringLiteral(": ") + from + QStringLiteral(" -> ") + to);
+    }
+    if (!d.otherBytes.isEmpty()) {
+        QStringList offsets;
+        for (int i : d.otherBytes)
+            offsets << QString::number(i);
+        console.out(QStringLiteral("other bytes differ at: ") + offsets.join(QStringLiteral(", ")));
+    }
+    return d.isEmpty() ? Success : InstrumentFailed;
+}
+
+int encodeCommand(const CommandLine& line, Console& console)
+{
+    if (line.args.size() != 1)
+        return console.fail(UsageError, QStringLiteral("encode wants one JSON file"));
+    const QString input = line.args[0];
+    QString output = line.output;
+    if (output.isEmpty()) {
+        output = input;
+        if (output.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) output.chop(5);
+        output += QStringLiteral(".set");
+    }
+    // Text files are small; a megabyte is far more than any decode prints.
+    constexpr qint64 kJsonLimit = 1 << 20;
+    QByteArray json;
+    QString error;
+    if (!readLocal(input, kJsonLimit, &json, &error)) return console.fail(UsageError, error);
+    if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
+        return console.fail(UsageError,
+                            QStringLiteral("%1: the output would replace the input").arg(output));
+    const panel::JsonResult result = panel::panelFromJson(json);
+    if (!result.error.isEmpty())
+        return console.fail(UsageError, QStringLiteral("%1: %2").arg(input, result.error));
+    // The old file stays whole until the new one is complete.
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(result.image) != result.image.size() ||
+        !file.commit())
+        return console.fail(UsageError,
+                            QStringLiteral("%1: cannot write: %2").arg(output, file.errorString()));
+    return Success;
+}
+
+} // namespace rz::cli

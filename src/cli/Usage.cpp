@@ -1,0 +1,119 @@
+#include "cli/Usage.h"
+
+#include <QMap>
+
+namespace rz::cli
+{
+
+namespace
+{
+
+struct Help {
+    const char* synopsis;
+    const char* text;
+};
+
+// clang-format off
+const QMap<QString, Help>& helps()
+{
+    static const QMap<QString, Help> map{
+        {"identify", {"identify",
+            "Prints the instrument's model, serial number and firmware, one\n"
+            "\"key: value\" line each."}},
+        {"list", {"list [internal|card]",
+            "Prints the setup files of the store, one name per line, as the\n"
+            "instrument lists them."}},
+        {"recall", {"recall [internal|card] NAME",
+            "Makes the instrument take over the settings of setup file NAME."}},
+        {"save", {"save [internal|card] NAME",
+            "Saves the instrument's current settings as setup file NAME (up to 8\n"
+            "characters), over a file of that name if there is one. Instruments\n"
+            "with the older command set (firmware below 1.2) save in the internal\n"
+            "store only, under names of S and 7 digits."}},
+        {"delete", {"delete [internal|card] NAME",
+            "Deletes setup file NAME on the instrument (not possible with the\n"
+            "older command set)."}},
+        {"get", {"get [internal|card] NAME [FILE|-]",
+            "Copies setup file NAME from the instrument to FILE (default: NAME.set\n"
+            "in the current folder; \"-\" for standard output). An existing FILE is\n"
+            "replaced only once the whole file has arrived."}},
+        {"put", {"put [internal|card] FILE...",
+            "Copies setup files from the PC into the store, each under its own\n"
+            "name: the file name up to its first \".\", at most 8 characters. The\n"
+            "instrument takes 204 bytes; a shorter file is filled up with zeros."}},
+        {"rename", {"rename [internal|card] OLD NEW",
+            "Renames a setup file: copies it to the PC, deletes it on the\n"
+            "instrument and writes it back under the new name."}},
+        {"sort", {"sort [internal|card]",
+            "Rewrites the store's setup files in ascending name order (copies\n"
+            "every file to the PC, deletes them all, writes them back in order)."}},
+        {"capture", {"capture [-n|--count N] [--format bmp|png] [-o|--output DIR]",
+            "Saves N (1 to 20, default 1) pictures of the instrument's screen into\n"
+            "DIR (default: the current folder) as DN.bmp or DN.png, numbered from\n"
+            "the lowest number N for which all the names are free. Prints the\n"
+            "names of the files written."}},
+        {"run", {"run SCRIPT",
+            "Runs an auto-run script (CONNECT, DISP, RECALL, SAVE, SET, GET lines)\n"
+            "and prints its log. A question the script raises stops it."}},
+        {"panel", {"panel [--json]",
+            "Fetches the instrument's current front-panel settings (it saves them\n"
+            "as PANELSET.set in its internal store) and prints them as decode does."}},
+        {"decode", {"decode FILE.set [--json]",
+            "Offline: prints the settings a setup file holds, in the terms of the\n"
+            "front-panel window. --json prints every named field with its raw\n"
+            "value, the text the window shows for it, and the file's bytes as\n"
+            "\"raw\"; encode turns that back into the same file."}},
+        {"diff", {"diff A.set B.set [--json]",
+            "Offline: prints the settings that differ between two setup files, and\n"
+            "the bytes that differ outside them. Exit status 0 when none differ,\n"
+            "1 when some do."}},
+        {"encode", {"encode FILE.json [-o|--output OUT.set]",
+            "Offline: the reverse of decode --json. Starts from \"raw\" (zeros\n"
+            "without it) and writes every field given over it; \"shown\" texts are\n"
+            "ignored. Default OUT: FILE with .set in place of .json."}},
+    };
+    return map;
+}
+// clang-format on
+
+} // namespace
+
+QString usage()
+{
+    QString text =
+        QStringLiteral("Usage: kxctl [-a|--address ADDRESS] [--trace] COMMAND [ARGS...]\n"
+                       "\n"
+                       "Remote control of a KX-series oscilloscope on TCP port 5198, and setup\n"
+                       "files read, compared and written offline.\n"
+                       "\n"
+                       "Commands:\n");
+    for (const char* name : {"identify", "list", "recall", "save", "delete", "get", "put", "rename",
+                             "sort", "capture", "run", "panel", "decode", "diff", "encode"})
+        text += QStringLiteral("  %1\n").arg(QLatin1String(helps().value(name).synopsis));
+    text += QStringLiteral(
+        "\n"
+        "Options:\n"
+        "  -a, --address ADDRESS  the instrument's dotted IPv4 address; without\n"
+        "                         it the environment variable KX_ADDRESS\n"
+        "  --trace                every command sent and reply received on\n"
+        "                         standard error, with the time\n"
+        "  -h, --help             this text; \"kxctl COMMAND --help\" for a command\n"
+        "\n"
+        "The store is internal unless \"card\" is given. NAME may be given with or\n"
+        "without \".set\".\n"
+        "\n"
+        "Exit status: 0 success; 1 the instrument or the link failed (refused,\n"
+        "time-out, bad reply, file missing on the instrument); 2 usage error\n"
+        "(unknown command or option, missing argument, unreadable local file).\n");
+    return text;
+}
+
+QString commandUsage(const QString& command)
+{
+    if (!helps().contains(command)) return {};
+    const Help h = helps().value(command);
+    return QStringLiteral("Usage: kxctl [-a|--address ADDRESS] [--trace] %1\n\n%2\n")
+        .arg(QLatin1String(h.synopsis), QLatin1String(h.text));
+}
+
+} // namespace rz::cli

@@ -1,0 +1,41 @@
+// kxctl: the KX oscilloscope from the command line, and setup files read,
+// compared and written offline. Built on the core library alone.
+
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/InstrumentCommands.h"
+#include "cli/OfflineCommands.h"
+#include "cli/Usage.h"
+
+#include <QCoreApplication>
+
+using namespace rz::cli;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kxctl"));
+    Console console;
+
+    const CommandLine line = CommandLine::parse(app.arguments().mid(1));
+    if (line.help) {
+        const QString text = commandUsage(line.command);
+        if (!line.command.isEmpty() && text.isEmpty())
+            return console.fail(UsageError, QStringLiteral("unknown command %1").arg(line.command));
+        console.out((text.isEmpty() ? usage() : text).toUtf8());
+        return Success;
+    }
+    if (line.command.isEmpty())
+        return console.fail(UsageError, QStringLiteral("no command; kxctl --help lists them"));
+    if (!commandNames().contains(line.command))
+        return console.fail(
+            UsageError,
+            QStringLiteral("unknown command %1; kxctl --help lists them").arg(line.command));
+    if (!line.error.isEmpty()) return console.fail(UsageError, line.error);
+
+    if (line.command == QLatin1String("decode")) return decodeCommand(line, console);
+    if (line.command == QLatin1String("diff")) return diffCommand(line, console);
+    if (line.command == QLatin1String("encode")) return encodeCommand(line, console);
+    InstrumentCommands commands(line, console);
+    return commands.run();
+}
