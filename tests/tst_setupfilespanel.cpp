@@ -235,7 +235,8 @@ void SetupFilesPanelTest::treeAndMenuAtStart()
     QTest::qWait(100);
     QCOMPARE(p.t.sim->commands(), QList<QByteArray>{});
 
-    const QStringList items{"PCへ保存", "貼り付け", "削除", "名前の変更", "Recall", "Save"};
+    const QStringList items{"PCへ保存", "貼り付け", "削除",    "名前の変更",
+                            "Recall",   "Save",     "内容表示"};
     QStringList shown;
     for (QAction* a : ui.PopupMenu1->actions())
         shown << a->text();

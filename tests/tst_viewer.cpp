@@ -122,8 +122,9 @@ void ViewerTest::openShowsNaturalSizeFromTopLeft()
     TImageForm* v = w.open(path);
     QVERIFY(v && v != w.imageForm.get());
     QCOMPARE(w.op.asked.at(0).kind, QStringLiteral("open"));
-    QCOMPARE(w.op.asked.at(0).caption,
-             QStringLiteral("ビットマップファイル|*.bmp|すべてのファイル|*.*|"));
+    QCOMPARE(
+        w.op.asked.at(0).caption,
+        QStringLiteral("ビットマップファイル|*.bmp|SETUPファイル|*.set|すべてのファイル|*.*|"));
     QVERIFY(v->isVisible());
     QCOMPARE(v->windowTitle(), QStringLiteral("D3.bmp"));
     QCOMPARE(w.viewers().openViewerCount(), 1);

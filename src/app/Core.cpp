@@ -11,8 +11,8 @@ namespace rz::app
 Core::Core(link::Operator& op, QObject* parent)
     : QObject(parent), session_(op), connection_(session_), listing_(session_),
       setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
-      sorter_(session_, listing_, setupOps_, transfer_), capture_(session_, captureControls_),
-      runner_(*this), panelExchange_(*this)
+      sorter_(session_, listing_, setupOps_, transfer_), contents_(session_, listing_, transfer_),
+      capture_(session_, captureControls_), runner_(*this), panelExchange_(*this)
 {
     setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
 }

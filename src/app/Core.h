@@ -8,6 +8,7 @@
 #include "link/Connection.h"
 #include "link/Session.h"
 #include "panel/PanelExchange.h"
+#include "setupfiles/ContentsFetch.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
 #include "setupfiles/StoreListing.h"
@@ -37,6 +38,7 @@ public:
     setupfiles::SetupFileOps& setupOps() { return setupOps_; }
     setupfiles::Transfer& transfer() { return transfer_; }
     setupfiles::Sorter& sorter() { return sorter_; }
+    setupfiles::ContentsFetch& contents() { return contents_; }
     capture::CaptureControls& captureControls() { return captureControls_; }
     capture::CaptureSeries& capture() { return capture_; }
     autorun::StepRunner& runner() { return runner_; }
@@ -88,6 +90,7 @@ private:
     setupfiles::SetupFileOps setupOps_;
     setupfiles::Transfer transfer_;
     setupfiles::Sorter sorter_;
+    setupfiles::ContentsFetch contents_;
     capture::CaptureControls captureControls_;
     capture::CaptureSeries capture_;
     autorun::StepRunner runner_;

@@ -7,6 +7,7 @@
 #include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
 #include "panel/TPanelControl.h"
+#include "panel/TSetupView.h"
 #include "setupfiles/TSaveNewDlg.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ StartUp::StartUp(const TForm1::Options& options)
     autoRunForm_ = std::make_unique<autorun::TAutoRunForm>();
     panelControl_ = std::make_unique<panel::TPanelControl>(form1_->core());
     versionBox_ = std::make_unique<dialogs::TVersionBox>();
+    setupView_ = std::make_unique<panel::TSetupView>();
 
     // Closing the main window ends the program, whatever else is open.
     for (QWidget* w : windows())
@@ -34,6 +36,7 @@ StartUp::StartUp(const TForm1::Options& options)
     form1_->setVersionBox(versionBox_.get());
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());
+    form1_->setSetupView(setupView_.get());
     new autorun::AutoRunBinding(*form1_, *autoRunForm_);
     // The window shows itself when the fetch has run.
     QObject::connect(form1_->panel1, &QAction::triggered, &form1_->core().panelExchange(),
@@ -46,7 +49,7 @@ StartUp::~StartUp() = default;
 QList<QWidget*> StartUp::windows() const
 {
     return {form1_.get(),       imageForm_.get(),    saveNewDlg_.get(), setAddress_.get(),
-            autoRunForm_.get(), panelControl_.get(), versionBox_.get()};
+            autoRunForm_.get(), panelControl_.get(), versionBox_.get(), setupView_.get()};
 }
 
 } // namespace rz::app

@@ -20,7 +20,8 @@ class TVersionBox;
 namespace rz::panel
 {
 class TPanelControl;
-}
+class TSetupView;
+} // namespace rz::panel
 namespace rz::setupfiles
 {
 class TSaveNewDlg;
@@ -48,6 +49,7 @@ public:
     autorun::TAutoRunForm& AutoRunForm() { return *autoRunForm_; }
     panel::TPanelControl& PanelControl() { return *panelControl_; }
     dialogs::TVersionBox& VersionBox() { return *versionBox_; }
+    panel::TSetupView& SetupView() { return *setupView_; }
 
     // Every window, in the order of creation.
     QList<QWidget*> windows() const;
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<autorun::TAutoRunForm> autoRunForm_;
     std::unique_ptr<panel::TPanelControl> panelControl_;
     std::unique_ptr<dialogs::TVersionBox> versionBox_;
+    std::unique_ptr<panel::TSetupView> setupView_;
 };
 
 } // namespace rz::app

@@ -11,6 +11,7 @@
 #include "capture/ViewerList.h"
 #include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
+#include "panel/TSetupView.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
 
@@ -376,6 +377,14 @@ void TForm1::Help2Click()
     helpViewer_->showText(*text);
 }
 
+void TForm1::setSetupView(panel::TSetupView* view)
+{
+    setupView_ = view;
+    view->setOperator(&core_->session().op());
+    connect(&core_->contents(), &setupfiles::ContentsFetch::contentsFetched, view,
+            &panel::TSetupView::showFetched);
+}
+
 void TForm1::setImageForm(capture::TImageForm* form)
 {
     viewers_->addViewer(form);
@@ -392,7 +401,24 @@ void TForm1::File1Click()
 
 void TForm1::FileOpenClick()
 {
-    viewers_->FileOpenClick();
+    link::Operator& op = core_->session().op();
+    const QStringList paths = op.chooseOpenFiles(
+        QStringLiteral("ビットマップファイル|*.bmp|SETUPファイル|*.set|すべてのファイル|*.*|"));
+    // Setup files go to the contents window (two are compared there), all
+    // other files to picture viewers.
+    QStringList setupFiles;
+    for (const QString& path : paths) {
+        if (path.endsWith(QLatin1String(".set"), Qt::CaseInsensitive))
+            setupFiles << path;
+        else
+            viewers_->openPicture(path);
+    }
+    if (setupFiles.isEmpty() || !setupView_) return;
+    if (setupFiles.size() > 2) {
+        op.message(QStringLiteral("比較できるSETUPファイルは2つまでです。"), QString());
+        return;
+    }
+    setupView_->openFiles(setupFiles);
 }
 
 void TForm1::FileSaveClick()

@@ -25,6 +25,10 @@ namespace rz::dialogs
 class TSetAddress;
 class TVersionBox;
 } // namespace rz::dialogs
+namespace rz::panel
+{
+class TSetupView;
+}
 namespace rz::setupfiles
 {
 class SetupFilesPanel;
@@ -68,6 +72,9 @@ public:
     void setAddressDialog(dialogs::TSetAddress* dialog) { addressDialog_ = dialog; }
     // The capture viewer: shows every captured picture; one of the viewers.
     void setImageForm(capture::TImageForm* form);
+    // The window that shows the contents of setup files: fetched with
+    // "内容表示", or opened from the PC with "開く".
+    void setSetupView(panel::TSetupView* view);
     // The viewers the File menu saves and closes.
     capture::ViewerList& viewers() { return *viewers_; }
 
@@ -166,6 +173,7 @@ private:
     ComboTextBinding* autoFileBinding_ = nullptr;
     dialogs::TVersionBox* versionBox_ = nullptr;
     dialogs::TSetAddress* addressDialog_ = nullptr;
+    panel::TSetupView* setupView_ = nullptr;
     int shownPage_ = 1;
     bool closedDown_ = false;
     bool destroying_ = false;

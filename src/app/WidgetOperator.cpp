@@ -57,6 +57,11 @@ QString WidgetOperator::chooseOpenFile(const QString& filter)
     return QFileDialog::getOpenFileName(window_, QString(), QString(), nameFilters(filter));
 }
 
+QStringList WidgetOperator::chooseOpenFiles(const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(window_, QString(), QString(), nameFilters(filter));
+}
+
 QString WidgetOperator::askSetupName(const QString& hint, const QString& prefix)
 {
     if (!saveNewDlg_) return {};

@@ -31,6 +31,7 @@ public:
     QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,
                            const QString& filter) override;
     QString chooseOpenFile(const QString& filter) override;
+    QStringList chooseOpenFiles(const QString& filter) override;
     QString askSetupName(const QString& hint, const QString& prefix) override;
 
     // "Bitmaps|*.bmp|All|*.*" (pairs of description and patterns, "|" between)

@@ -47,11 +47,8 @@ void ViewerList::FormClose(TImageForm* viewer)
     if (open_.removeOne(viewer)) emit openViewerCountChanged(openViewerCount());
 }
 
-TImageForm* ViewerList::FileOpenClick()
+TImageForm* ViewerList::openPicture(const QString& path)
 {
-    const QString path =
-        op_.chooseOpenFile(QStringLiteral("ビットマップファイル|*.bmp|すべてのファイル|*.*|"));
-    if (path.isEmpty()) return nullptr;
     auto viewer = std::make_unique<TImageForm>();
     TImageForm* v = viewer.get();
     owned_.push_back(std::move(viewer));

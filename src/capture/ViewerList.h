@@ -34,8 +34,8 @@ public:
     // "保存" and "閉じる" of the File menu.
     bool fileItemsEnabled() const { return openViewerCount() != 0; }
 
-    // "開く": a new viewer for the chosen file; null when cancelled.
-    TImageForm* FileOpenClick();
+    // A new viewer for a picture file chosen with "開く".
+    TImageForm* openPicture(const QString& path);
     // "保存": the current viewer's picture under a chosen name.
     void FileSaveClick();
     // "閉じる": closes the current viewer.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace rz::link
 {
@@ -29,6 +30,12 @@ public:
                                    const QString& filter) = 0;
     // Open dialog; returns the chosen path or an empty text when cancelled.
     virtual QString chooseOpenFile(const QString& filter) = 0;
+    // Open dialog in which several files may be chosen; none when cancelled.
+    virtual QStringList chooseOpenFiles(const QString& filter)
+    {
+        const QString path = chooseOpenFile(filter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
     // The Save-New dialog: shows hint and prefix, returns the text of its
     // edit field when closed with OK (possibly empty), a null text when the
     // operator abandoned it.

@@ -15,4 +15,5 @@ list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.h ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelWidgets.h ${CMAKE_CURRENT_LIST_DIR}/PanelWidgets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.h ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TSetupView.h ${CMAKE_CURRENT_LIST_DIR}/TSetupView.cpp
 )

@@ -122,6 +122,7 @@ void SetupFilesPanel::buildPopupMenu()
     Save2 = PopupMenu1->addMenu(QStringLiteral("Save"));
     OverWrite = Save2->addAction(QStringLiteral("OverWrite"));
     New = Save2->addAction(QStringLiteral("New"));
+    Contents1 = PopupMenu1->addAction(QStringLiteral("内容表示"));
 
     // Attached or not: the list asks for a menu only while it has one.
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -160,6 +161,7 @@ void SetupFilesPanel::bind(app::Core& core)
     connect(Set_Recall, &QAction::triggered, &ops, &SetupFileOps::Set_RecallClick);
     connect(OverWrite, &QAction::triggered, &ops, &SetupFileOps::OverWriteClick);
     connect(New, &QAction::triggered, &ops, &SetupFileOps::NewClick);
+    connect(Contents1, &QAction::triggered, &core.contents(), &ContentsFetch::ContentsClick);
 
     connect(renameEdit, &QLineEdit::returnPressed, this, &SetupFilesPanel::renameEditKeyDown);
     connect(&transfer, &Transfer::renameEnded, this, &SetupFilesPanel::renameEnded);

@@ -53,6 +53,7 @@ public:
     QAction* Paste1;
     QAction* Delete1;
     QAction* Rename1;
+    QAction* Contents1;
     QAction* Set_Recall;
     QMenu* Save2;
     QAction* OverWrite;

@@ -1,0 +1,74 @@
+#include "setupfiles/ContentsFetch.h"
+
+#include <QFile>
+
+namespace rz::setupfiles
+{
+
+ContentsFetch::ContentsFetch(link::Session& session, StoreListing& listing, Transfer& transfer,
+                             QObject* parent)
+    : QObject(parent), s_(session), listing_(listing), transfer_(transfer)
+{
+    // Looked at once each receive event has run its handler.
+    connect(&s_, &link::Session::bytesReceived, this, &ContentsFetch::checkCompleted,
+            Qt::QueuedConnection);
+    connect(&s_, &link::Session::linkLost, this, [this] {
+        if (entry_.isEmpty()) return;
+        entry_.clear();
+        QFile::remove(scratchFile());
+    });
+}
+
+QString ContentsFetch::scratchFile() const
+{
+    return s_.programFolder + QStringLiteral("contents.set");
+}
+
+void ContentsFetch::ContentsClick()
+{
+    const link::LinkFlags& f = s_.flags;
+    // A file still arriving (a copy to the PC, a rename) keeps the transfer.
+    const bool downloading =
+        s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
+    if (!f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 || !f.captureIdle ||
+        downloading) {
+        s_.op().beep();
+        return;
+    }
+    const QString entry = listing_.selectedEntry();
+    if (entry.isEmpty()) {
+        s_.op().message(QStringLiteral("Select any file."), QString());
+        return;
+    }
+    s_.closeTransferFile();
+    s_.transferFile.setFileName(scratchFile());
+    if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        s_.op().message(QStringLiteral("ファイルが開けません"), QString());
+        return;
+    }
+    s_.transferSource = entry;
+    if (!transfer_.requestDownload()) {
+        s_.closeTransferFile(true);
+        return;
+    }
+    entry_ = entry;
+}
+
+void ContentsFetch::checkCompleted()
+{
+    if (entry_.isEmpty()) return;
+    // Still arriving, or taken over by another operation that has not
+    // finished with the file yet.
+    if (s_.transferFile.isOpen() && s_.transferFile.fileName() == scratchFile()) return;
+    const QString entry = entry_;
+    entry_.clear();
+    QFile file(scratchFile());
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    file.remove();
+    // Only a whole file is shown; a cut-off or refused one is not.
+    if (bytes.isEmpty() || bytes.size() != s_.expectedLength) return;
+    emit contentsFetched(entry, bytes);
+}
+
+} // namespace rz::setupfiles
