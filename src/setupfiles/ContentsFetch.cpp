@@ -21,7 +21,7 @@ ContentsFetch::ContentsFetch(link::Session& session, StoreListing& listing, Tran
 
 QString ContentsFetch::scratchFile() const
 {
-    return s_.programFolder + QStringLiteral("contents.set");
+    return s_.scratch.file(QStringLiteral("contents.set"));
 }
 
 void ContentsFetch::ContentsClick()
@@ -40,9 +40,10 @@ void ContentsFetch::ContentsClick()
         s_.op().message(QStringLiteral("Select any file."), QString());
         return;
     }
+    const QString path = scratchFile();
     s_.closeTransferFile();
-    s_.transferFile.setFileName(scratchFile());
-    if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    s_.transferFile.setFileName(path);
+    if (path.isEmpty() || !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         s_.op().message(QStringLiteral("ファイルが開けません"), QString());
         return;
     }
