@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -259,6 +260,13 @@ void InstrumentCommands::closeLink()
         if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(2000);
     }
     socket.abort();
+}
+
+bool InstrumentCommands::scratchHoldsSetupFiles() const
+{
+    QDirIterator it(scratch_.path(), {QStringLiteral("*.set")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    return it.hasNext();
 }
 
 void InstrumentCommands::keepScratch(const QString& why)
@@ -625,7 +633,7 @@ int InstrumentCommands::rename()
     if (!waitUntil(
             [&] { return listings_ > before && s.replyHandler() == ReplyHandler::ignoreReply; })) {
         const int st = linkFailure(QStringLiteral("renaming ") + oldName);
-        if (!QDir(scratch_.path()).entryList({QStringLiteral("*.set")}, QDir::Files).isEmpty())
+        if (scratchHoldsSetupFiles())
             keepScratch(QStringLiteral("the renamed file may exist only as a local copy"));
         return st;
     }
@@ -669,8 +677,7 @@ int InstrumentCommands::sort()
                     QStringLiteral("sort: written back %1/%2").arg(s.writtenCount).arg(count));
         });
     console_.endProgress();
-    const bool copiesLeft =
-        !QDir(scratch_.path()).entryList({QStringLiteral("*.set")}, QDir::Files).isEmpty();
+    const bool copiesLeft = scratchHoldsSetupFiles();
     if (!ok) {
         const int st = linkFailure(QStringLiteral("sorting"));
         if (copiesLeft)

@@ -73,6 +73,9 @@ private:
     // The failure of the link (or the silence) in words, as an exit status.
     int linkFailure(const QString& during);
     void closeLink();
+    // Copies of setup files still in the scratch folder: kept, and the
+    // user told where they are.
+    bool scratchHoldsSetupFiles() const;
     void keepScratch(const QString& why);
 
     CommandLine line_;
