@@ -24,6 +24,8 @@ public:
     QQueue<bool> yesNoAnswers;   // an empty queue answers No
     QQueue<QString> fileAnswers; // an empty queue cancels
     QQueue<QString> nameAnswers; // Save-New answers; empty queue gives ""
+    // Several files chosen at once; while empty, one from fileAnswers.
+    QQueue<QStringList> filesAnswers;
     // Called for every question, after it was recorded (tests act "during"
     // a message box, e.g. cut the link).
     std::function<void(const Asked&)> onAsk;
@@ -49,6 +51,12 @@ public:
     {
         record({QStringLiteral("open"), {}, filter});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QStringList chooseOpenFiles(const QString& filter) override
+    {
+        if (filesAnswers.isEmpty()) return Operator::chooseOpenFiles(filter);
+        record({QStringLiteral("open"), {}, filter});
+        return filesAnswers.dequeue();
     }
     QString askSetupName(const QString& hint, const QString& prefix) override
     {
