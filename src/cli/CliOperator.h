@@ -29,7 +29,7 @@ public:
 
     void beep() override { ++beeps; }
     void message(const QString& text, const QString&) override { show(text); }
-    bool askYesNo(const QString& text, const QString&) override
+    bool askYesNo(const QString& text, const QString&, DefaultButton) override
     {
         show(text);
         return yesNoAnswer;

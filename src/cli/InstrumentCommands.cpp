@@ -499,7 +499,8 @@ int InstrumentCommands::get()
         return console_.fail(InstrumentFailed, QStringLiteral("the download was refused"));
     }
     if (!waitUntil([&] {
-            return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen();
+            return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen() &&
+                   !core_->transfer().busy();
         }))
         return linkFailure(QStringLiteral("fetching ") + base + kSetSuffix);
     closeLink();
@@ -656,7 +657,8 @@ int InstrumentCommands::sort()
         return console_.fail(UsageError, QStringLiteral("sort takes only internal or card"));
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
-    const int count = static_cast<int>(core_->listing().entries().size());
+    const QStringList listed = core_->listing().entries();
+    const int count = static_cast<int>(listed.size());
     // An empty store has nothing to sort (the sort itself would wait for
     // its watchdog).
     if (count == 0) {
@@ -685,11 +687,18 @@ int InstrumentCommands::sort()
         return st;
     }
     closeLink();
-    if (s.status() != QStringLiteral("Sort 完了")) {
+    if (!s.status().startsWith(QStringLiteral("Sort 完了"))) {
         if (copiesLeft)
             keepScratch(QStringLiteral("files not yet written back exist only as copies"));
         return console_.fail(InstrumentFailed, QStringLiteral("the sort did not complete"));
     }
+    // Names that cannot become local files stay where they are.
+    QStringList skipped = listed;
+    for (const QString& name : core_->sorter().names())
+        skipped.removeAll(name);
+    if (!skipped.isEmpty())
+        console_.warn(QStringLiteral("left where they were: ") +
+                      skipped.join(QStringLiteral(", ")));
     return Success;
 }
 

@@ -50,6 +50,11 @@ QString Session::ModalOperator::chooseOpenFile(const QString& filter)
     return modal([&] { return real_.chooseOpenFile(filter); });
 }
 
+QStringList Session::ModalOperator::chooseOpenFiles(const QString& filter)
+{
+    return modal([&] { return real_.chooseOpenFiles(filter); });
+}
+
 QString Session::ModalOperator::askSetupName(const QString& hint, const QString& prefix)
 {
     return modal([&] { return real_.askSetupName(hint, prefix); });

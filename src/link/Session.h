@@ -142,6 +142,7 @@ private:
         QString chooseSaveFile(const QString& proposedName, const QString& defaultSuffix,
                                const QString& filter) override;
         QString chooseOpenFile(const QString& filter) override;
+        QStringList chooseOpenFiles(const QString& filter) override;
         QString askSetupName(const QString& hint, const QString& prefix) override;
 
     private:
