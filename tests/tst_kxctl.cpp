@@ -159,6 +159,7 @@ private slots:
     void panelJson();
     void panelText();
     void traceShowsTheWire();
+    void olderCommandSet();
     void failures_data();
     void failures();
     void connectionRefusedDoesNotHang();
@@ -500,6 +501,56 @@ void KxctlTest::traceShowsTheWire()
     QVERIFY(!shot.err.contains("BM6"));
 }
 
+void KxctlTest::olderCommandSet()
+{
+    Bench b;
+    kxsim::SimOptions o = b.t.sim->options();
+    o.firmware = "1.10";
+    b.t.sim->setOptions(o);
+
+    QByteArray window = b.window([&] {
+        if (!b.list(StoreListing::Internal) || !b.select("S0000002.set")) return false;
+        b.t.core->setupOps().Set_RecallClick();
+        return b.t.sim->waitForReceived("*RCL 0000002\n");
+    });
+    Result r;
+    QCOMPARE(b.kxctl({"recall", "S0000002"}, &r), window);
+    CHECK_SUCCESS(r);
+
+    // A new file: the Save-New dialog takes the 7 digits after its "S".
+    window = b.window([&] {
+        if (!b.list(StoreListing::Internal)) return false;
+        b.t.op.nameAnswers.enqueue(QStringLiteral("0000006"));
+        b.t.core->setupOps().NewClick();
+        return b.idle();
+    });
+    QCOMPARE(b.kxctl({"save", "S0000006"}, &r), window);
+    CHECK_SUCCESS(r);
+    QVERIFY(window.endsWith("*SAV 0000006\n:SRAM:STUP:LST?\n"));
+
+    struct Refusal {
+        QStringList args;
+        QString message;
+    };
+    const QList<Refusal> refusals{
+        {{"save", "AB"}, "kxctl: this instrument (older command set) saves only under S and 7"},
+        {{"save", "card", "S0000011"}, "kxctl: this instrument (older command set) saves in the"},
+        {{"recall", "card", "S0000010"}, "kxctl: this instrument (older command set) recalls from"},
+        {{"delete", "S0000001"}, "kxctl: this instrument (older command set) cannot delete"},
+        {{"rename", "S0000001", "S0000004"}, "kxctl: this instrument (older command set) cannot"},
+        {{"panel"}, "kxctl: this instrument (older command set) has no panel exchange"},
+    };
+    for (const Refusal& refusal : refusals) {
+        b.t.sim->clearLog();
+        const Result refused = b.run(refusal.args);
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.startsWith(refusal.message.toUtf8()), refused.err.constData());
+        // Nothing beyond the identification and the listing went out.
+        for (const QByteArray& c : b.t.sim->commands())
+            QVERIFY2(c == "*IDN?" || c.endsWith("LST?"), c.constData());
+    }
+}
+
 void KxctlTest::failures_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -602,6 +653,17 @@ void KxctlTest::getCutOffLeavesTheTargetAlone()
                  "connection) while fetching S0000001.set"),
              r.err.constData());
     QCOMPARE(readFile(b.path(QStringLiteral("keep.set"))), QByteArray("precious"));
+    QCOMPARE(b.leftInTmp(), QStringList());
+
+    // Cut at the announcement of an upload: the command fails, saying so.
+    b.t.sim->clearFaults();
+    QVERIFY(writeFile(b.path(QStringLiteral("S0000004.set")), setupBytes(4)));
+    b.t.sim->dropConnectionOn(";SET 204");
+    const Result put = b.run({"put", "S0000004.set"});
+    QCOMPARE(put.status, 1);
+    QVERIFY2(put.err.startsWith("kxctl: the connection to 127.0.0.171 was lost"),
+             put.err.constData());
+    QVERIFY(b.t.sim->file(Store::Internal, "S0000004").isEmpty());
     QCOMPARE(b.leftInTmp(), QStringList());
 
     // Cut in the middle of the bitmap: no picture file is left half written.
