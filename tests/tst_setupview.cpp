@@ -126,6 +126,7 @@ private slots:
     void contentsOfTheSelectedFile();
     void contentsRefused();
     void cutOffFetchShowsNothing();
+    void fetchTakenOverShowsNothing();
     void openTwoFilesFromThePC();
     void openRefusesMoreThanTwo();
     void droppedFileIsShown();
@@ -188,6 +189,25 @@ void SetupViewTest::cutOffFetchShowsNothing()
     QTest::qWait(100);
     QVERIFY(!p.view().isVisible());
     QCOMPARE(p.scratchFiles(), QStringList());
+}
+
+void SetupViewTest::fetchTakenOverShowsNothing()
+{
+    Program p;
+    QVERIFY(p.connectAndList(StoreListing::Internal));
+    QVERIFY(p.select(QStringLiteral("S0000001.set")));
+    kxsim::SimOptions o = p.sim.options();
+    o.replyDelayMs = 300;
+    p.sim.setOptions(o);
+    p.contentsItem()->trigger();
+    // The refresh button while the file is on its way takes the link.
+    p.core().listing().UpdataButClick();
+    QVERIFY(waitFor(
+        [&] { return p.core().session().replyHandler() == rz::link::ReplyHandler::ignoreReply; }));
+    QTest::qWait(400);
+    QVERIFY(!p.view().isVisible());
+    QCOMPARE(p.scratchFiles(), QStringList());
+    QVERIFY(!p.core().session().transferFile.isOpen());
 }
 
 void SetupViewTest::openTwoFilesFromThePC()

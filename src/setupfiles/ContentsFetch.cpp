@@ -12,11 +12,21 @@ ContentsFetch::ContentsFetch(link::Session& session, StoreListing& listing, Tran
     // Looked at once each receive event has run its handler.
     connect(&s_, &link::Session::bytesReceived, this, &ContentsFetch::checkCompleted,
             Qt::QueuedConnection);
-    connect(&s_, &link::Session::linkLost, this, [this] {
-        if (entry_.isEmpty()) return;
-        entry_.clear();
-        QFile::remove(scratchFile());
+    connect(&s_, &link::Session::linkLost, this, &ContentsFetch::abandon);
+    // Another operation took the link before the file was whole.
+    connect(&s_, &link::Session::handlerInstalled, this, [this](link::ReplyHandler handler) {
+        if (handler != link::ReplyHandler::onGetFileReply &&
+            handler != link::ReplyHandler::ignoreReply)
+            abandon();
     });
+}
+
+void ContentsFetch::abandon()
+{
+    if (entry_.isEmpty()) return;
+    entry_.clear();
+    if (s_.transferFile.fileName() == scratchFile()) s_.closeTransferFile();
+    QFile::remove(scratchFile());
 }
 
 QString ContentsFetch::scratchFile() const
@@ -27,11 +37,12 @@ QString ContentsFetch::scratchFile() const
 void ContentsFetch::ContentsClick()
 {
     const link::LinkFlags& f = s_.flags;
-    // A file still arriving (a copy to the PC, a rename) keeps the transfer.
+    // A file still arriving, files still being sent or a rename keep the
+    // transfer.
     const bool downloading =
         s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
     if (!f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 || !f.captureIdle ||
-        downloading) {
+        downloading || transfer_.busy()) {
         s_.op().beep();
         return;
     }

@@ -32,6 +32,8 @@ signals:
 
 private:
     void checkCompleted();
+    // The fetch ends without a file: its scratch copy goes.
+    void abandon();
 
     link::Session& s_;
     StoreListing& listing_;
