@@ -726,7 +726,9 @@ int InstrumentCommands::capture()
     // Pictures to convert are kept in the scratch folder first.
     c.setFolder(png ? scratch_.path() : folder);
     QStringList pictures;
-    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, this,
+    // The connection lives as long as the list it fills.
+    QObject scope;
+    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, &scope,
             [&](const QString& path) { pictures << path; });
     link::Session& s = core_->session();
     core_->capture().CDSPClick();
@@ -840,7 +842,8 @@ int InstrumentCommands::panel()
     }
     panel::PanelExchange& exchange = core_->panelExchange();
     bool fetched = false;
-    connect(&exchange, &panel::PanelExchange::showPanelWindow, this, [&] { fetched = true; });
+    QObject scope;
+    connect(&exchange, &panel::PanelExchange::showPanelWindow, &scope, [&] { fetched = true; });
     // A question inside the fetch (the file not found) stops it.
     op_.yesNoAnswer = true;
     if (!exchange.panel1Click()) {
