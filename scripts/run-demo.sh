@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-ninja -C build rezarudo kxsim
+ninja -C build rezarudo kxsim kxctl
 
 # First run only: point the program at the simulator. An existing settings
 # file is left as it is, and the program's own default stays unchanged.
