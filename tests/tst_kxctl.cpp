@@ -48,18 +48,34 @@ void seed(kxsim::SimHost& sim)
     sim.putFile(Store::Card, "S0000010", setupBytes(10));
 }
 
-// The simulator, the window's core on it, and a folder to run kxctl in
-// with a temporary folder of its own (to see what it leaves behind).
+// The simulator, the window's core on it, and a folder to run kxctl in.
+// kxctl keeps its scratch files in a folder of each run's own inside the
+// scratch area beside it; what a run leaves there shows.
 struct Bench {
     SimCore t{kAddress};
     QTemporaryDir work;
     QString tmp;
+    QString scratch =
+        QFileInfo(QStringLiteral(KXCTL_PATH)).absolutePath() + QStringLiteral("/scratch");
+    QStringList before = runFolders();
 
     Bench()
     {
         seed(*t.sim);
         tmp = work.filePath(QStringLiteral("tmp"));
         QDir().mkpath(tmp);
+    }
+    // What the test's own runs kept goes with the test.
+    ~Bench()
+    {
+        for (const QString& left : leftInTmp())
+            QDir(scratch + QLatin1Char('/') + left).removeRecursively();
+    }
+
+    QStringList runFolders() const
+    {
+        return QDir(scratch).entryList({QStringLiteral("kxctl-*")},
+                                       QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
     QString path(const QString& name) const { return work.filePath(name); }
@@ -120,9 +136,14 @@ struct Bench {
         return row >= 0;
     }
     bool idle() { return t.waitIdle(10000) && !t.session().transferFile.isOpen(); }
+    // Run folders left in the scratch area by this test's runs, and
+    // anything in the temporary folder.
     QStringList leftInTmp() const
     {
-        return QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QString& f : runFolders())
+            if (!before.contains(f)) left << f;
+        return left;
     }
 };
 
@@ -684,13 +705,13 @@ void KxctlTest::sortCutOffKeepsTheCopies()
     const Result r = b.run({"sort"});
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("files not yet written back exist only as copies: they are in " +
-                            b.tmp.toUtf8()),
+                            b.scratch.toUtf8() + "/kxctl-"),
              r.err.constData());
     const QStringList kept = b.leftInTmp();
     QCOMPARE(kept.size(), 1);
     QByteArrayList found;
-    QDirIterator it(b.tmp + QLatin1Char('/') + kept.first(), {QStringLiteral("*.set")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(b.scratch + QLatin1Char('/') + kept.first(), {QStringLiteral("*.set")},
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         found << readFile(it.next());
     for (char n : {1, 2, 3}) {

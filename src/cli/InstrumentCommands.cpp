@@ -108,8 +108,7 @@ bool writableFolder(const QString& path)
 } // namespace
 
 InstrumentCommands::InstrumentCommands(const CommandLine& line, Console& console, QObject* parent)
-    : QObject(parent), line_(line), console_(console), args_(line.args),
-      scratch_(QDir::tempPath() + QStringLiteral("/kxctl-XXXXXX"))
+    : QObject(parent), line_(line), console_(console), args_(line.args)
 {
 }
 
@@ -117,6 +116,8 @@ InstrumentCommands::~InstrumentCommands()
 {
     trace_.reset();
     core_.reset();
+    // The folder is this run's own: everything in it was made here.
+    if (!scratch_.isEmpty() && !keepScratch_) QDir(scratch_).removeRecursively();
 }
 
 int InstrumentCommands::run()
@@ -174,11 +175,17 @@ QString InstrumentCommands::storeName() const
     return node_ == StoreListing::Card ? QStringLiteral("card") : QStringLiteral("internal");
 }
 
-void InstrumentCommands::prepare()
+bool InstrumentCommands::prepare()
 {
-    // Every file the program makes for itself goes into the scratch folder.
     core_ = std::make_unique<app::Core>(op_);
-    core_->setProgramFolder(scratch_.path());
+    // Every file the program makes for itself goes into a folder of this
+    // run's own inside the scratch area the window uses too: two runs at
+    // once, or the window beside one, never share a scratch file, and copies
+    // kept after a failure stay where the program keeps its own.
+    link::ScratchArea& area = core_->session().scratch;
+    scratch_ = area.makeOperationFolder(QStringLiteral("kxctl"));
+    if (scratch_.isEmpty()) return false;
+    area.setFolder(scratch_);
     link::Session& s = core_->session();
     if (line_.trace) trace_ = std::make_unique<LinkTrace>(s, console_);
     quiet_.start();
@@ -196,11 +203,18 @@ void InstrumentCommands::prepare()
     connect(&core_->connection(), &link::Connection::identityChanged, this,
             [this] { identified_ = true; });
     connect(&core_->listing(), &StoreListing::listingCompleted, this, [this] { ++listings_; });
+    return true;
+}
+
+int InstrumentCommands::scratchFailure()
+{
+    return console_.fail(InstrumentFailed, QStringLiteral("cannot make a scratch folder in ") +
+                                               core_->session().scratch.folder());
 }
 
 int InstrumentCommands::connectInstrument()
 {
-    prepare();
+    if (!prepare()) return scratchFailure();
     link::Connection& c = core_->connection();
     c.setAddress(address_);
     c.ConnectClick();
@@ -264,15 +278,14 @@ void InstrumentCommands::closeLink()
 
 bool InstrumentCommands::scratchHoldsSetupFiles() const
 {
-    QDirIterator it(scratch_.path(), {QStringLiteral("*.set")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(scratch_, {QStringLiteral("*.set")}, QDir::Files, QDirIterator::Subdirectories);
     return it.hasNext();
 }
 
 void InstrumentCommands::keepScratch(const QString& why)
 {
-    scratch_.setAutoRemove(false);
-    console_.warn(why + QStringLiteral(": they are in ") + scratch_.path());
+    keepScratch_ = true;
+    console_.warn(why + QStringLiteral(": they are in ") + scratch_);
 }
 
 int InstrumentCommands::listStore(int node)
@@ -489,7 +502,7 @@ int InstrumentCommands::get()
     }
     // "PCへ保存" into the scratch folder; the copy goes where it was asked
     // only once it is whole.
-    const QString copy = QDir(scratch_.path()).filePath(QStringLiteral("get.set"));
+    const QString copy = QDir(scratch_).filePath(QStringLiteral("get.set"));
     op_.saveFileAnswer = copy;
     core_->listing().setSelectedRow(row);
     link::Session& s = core_->session();
@@ -724,7 +737,7 @@ int InstrumentCommands::capture()
     c.setAutoChecked(count > 1);
     c.setPageNum(count);
     // Pictures to convert are kept in the scratch folder first.
-    c.setFolder(png ? scratch_.path() : folder);
+    c.setFolder(png ? scratch_ : folder);
     QStringList pictures;
     // The connection lives as long as the list it fills.
     QObject scope;
@@ -782,8 +795,8 @@ int InstrumentCommands::runScript()
     if (!takeAddress(false, &status)) return status;
     if (!address_.isEmpty()) {
         if ((status = connectInstrument())) return status;
-    } else {
-        prepare();
+    } else if (!prepare()) {
+        return scratchFailure();
     }
     autorun::StepRunner& runner = core_->runner();
     connect(&runner, &autorun::StepRunner::logAppended, this,

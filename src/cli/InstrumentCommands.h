@@ -59,7 +59,9 @@ private:
     // are left after it.
     int takeStore(int argumentsAfter);
     // The core in its scratch folder, the trace, the link watch.
-    void prepare();
+    // False when no scratch folder can be made.
+    bool prepare();
+    int scratchFailure();
     int connectInstrument();
     int listStore(int node);
     // Row of the entry NAME (with or without ".set", the instrument's
@@ -84,7 +86,9 @@ private:
     QStringList args_;
     int node_ = 0;
     QString address_;
-    QTemporaryDir scratch_;
+    // This run's folder in the scratch area, with a trailing separator.
+    QString scratch_;
+    bool keepScratch_ = false;
     std::unique_ptr<app::Core> core_;
     std::unique_ptr<LinkTrace> trace_;
 
