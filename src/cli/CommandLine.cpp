@@ -6,16 +6,16 @@ namespace rz::cli
 namespace
 {
 
-struct OptionSpec {
+struct OptionRule {
     const char* shortName; // may be null
     const char* longName;
     bool takesValue;
     QStringList commands; // empty: every command (a global option)
 };
 
-const QList<OptionSpec>& options()
+const QList<OptionRule>& options()
 {
-    static const QList<OptionSpec> list{
+    static const QList<OptionRule> list{
         {"-a", "--address", true, {}},
         {nullptr, "--trace", false, {}},
         {"-h", "--help", false, {}},
@@ -41,7 +41,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 {
     CommandLine c;
     struct Given {
-        const OptionSpec* spec;
+        const OptionRule* rule;
         QString name;
         QString value;
     };
@@ -70,31 +70,31 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             value = a.section(QLatin1Char('='), 1);
             valueInline = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : options())
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& o : options())
             if ((o.shortName && name == QLatin1String(o.shortName)) ||
                 name == QLatin1String(o.longName))
-                spec = &o;
-        if (!spec) {
+                rule = &o;
+        if (!rule) {
             c.error = QStringLiteral("unknown option %1").arg(name);
             return c;
         }
-        if (spec->takesValue && !valueInline) {
+        if (rule->takesValue && !valueInline) {
             if (i + 1 >= arguments.size()) {
                 c.error = QStringLiteral("option %1 needs a value").arg(name);
                 return c;
             }
             value = arguments[++i];
-        } else if (!spec->takesValue && valueInline) {
+        } else if (!rule->takesValue && valueInline) {
             c.error = QStringLiteral("option %1 takes no value").arg(name);
             return c;
         }
-        given.append({spec, name, value});
+        given.append({rule, name, value});
     }
 
     for (const Given& g : given) {
-        const QString longName = QLatin1String(g.spec->longName);
-        if (!g.spec->commands.isEmpty() && !g.spec->commands.contains(c.command) && !c.help) {
+        const QString longName = QLatin1String(g.rule->longName);
+        if (!g.rule->commands.isEmpty() && !g.rule->commands.contains(c.command) && !c.help) {
             // Reported once the command is known to be one.
             if (commandNames().contains(c.command)) {
                 c.error = QStringLiteral("option %1 does not apply to %2").arg(g.name, c.command);
