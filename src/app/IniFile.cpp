@@ -34,10 +34,11 @@ IniFile::IniFile(QString path) : path_(std::move(path))
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray all = file.readAll();
     if (all.contains("\r\n")) eol_ = "\r\n";
+    // Each line keeps the carriage return it ended with, so a line the
+    // program does not write goes back exactly as it came, whatever the
+    // other lines end in. Parsing trims it off with the blanks.
     lines_ = all.split('\n');
     if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
-    for (QByteArray& line : lines_)
-        if (line.endsWith('\r')) line.chop(1);
 }
 
 qsizetype IniFile::findSection(const QString& section) const
@@ -120,22 +121,24 @@ int IniFile::readInteger(const QString& section, const QString& key, int fallbac
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     const QByteArray line = key.toUtf8() + '=' + value.toUtf8();
+    // New lines end as the file's lines do; a replaced line as it did.
+    const QByteArray cr = eol_ == "\r\n" ? "\r" : "";
     qsizetype s = findSection(section);
     if (s < 0) {
-        lines_.append('[' + section.toUtf8() + ']');
-        lines_.append(line);
+        lines_.append('[' + section.toUtf8() + ']' + cr);
+        lines_.append(line + cr);
         return;
     }
     const qsizetype k = findKey(s, key);
     if (k >= 0) {
-        lines_[k] = line;
+        lines_[k] = line + (lines_[k].endsWith('\r') ? "\r" : "");
         return;
     }
     // New keys go after the section's last non-blank line.
     qsizetype at = sectionEnd(s);
     while (at > s + 1 && lines_[at - 1].trimmed().isEmpty())
         --at;
-    lines_.insert(at, line);
+    lines_.insert(at, line + cr);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -149,7 +152,7 @@ bool IniFile::save() const
     if (!file.open(QIODevice::WriteOnly)) return false;
     for (const QByteArray& line : lines_) {
         file.write(line);
-        file.write(eol_);
+        file.write("\n");
     }
     return file.commit();
 }
