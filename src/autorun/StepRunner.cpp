@@ -52,6 +52,12 @@ void StepRunner::AutoRunClick()
 {
     auto& s = core_.session();
     if (s.flags.stepsRunning) return;
+    // A capture series owns the link until its last picture: the run's
+    // first reply would be read from the bitmap still arriving.
+    if (!s.flags.captureIdle) {
+        s.op().beep();
+        return;
+    }
     emit logShown();
     appendLog(QStringLiteral("AutoRun Start"));
     recordScriptHistory();

@@ -33,7 +33,9 @@ void Connection::setAddress(const QString& address)
 
 void Connection::ConnectClick()
 {
-    if (s_.flags.linkIdle && !s_.flags.stepsRunning) connectInstrument();
+    // While a capture series receives its bitmap, an identification asked
+    // for would be read from the picture's bytes.
+    if (s_.flags.linkIdle && !s_.flags.stepsRunning && s_.flags.captureIdle) connectInstrument();
 }
 
 void Connection::QuitClick()
