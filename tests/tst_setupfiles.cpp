@@ -60,6 +60,8 @@ private slots:
     void renameToUnsafeNameIsRefused();
     void renameLinkCut_data();
     void renameLinkCut();
+    void linkLostWhileSending_data();
+    void linkLostWhileSending();
     void sortThreeFiles();
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
@@ -594,6 +596,48 @@ void SetupFilesTest::renameLinkCut()
         QCOMPARE(readFile(local), original);
         QVERIFY(t.session().status().contains(local));
     }
+}
+
+void SetupFilesTest::linkLostWhileSending_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("PCへ保存") << QStringLiteral("download");
+    QTest::newRow("rename") << QStringLiteral("rename");
+    QTest::newRow("dropped files") << QStringLiteral("drop");
+}
+
+// The instrument has gone, but the program has not heard of it yet: the
+// link is found lost while the command goes out, in the middle of starting
+// the operation. The operation must end there, not wait for a reply over a
+// link that is gone, and leave nothing behind.
+void SetupFilesTest::linkLostWhileSending()
+{
+    QFETCH(QString, operation);
+    SimCore t(QStringLiteral("127.0.0.206"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.206");
+    QVERIFY(t.list(StoreListing::Internal));
+    t.core->listing().setSelectedRow(0);
+    const QString target = t.folder() + QStringLiteral("saved.set");
+    QVERIFY(writeFile(target, "old"));
+    const QString a = t.folder() + QStringLiteral("S0000021.set");
+    QVERIFY(writeFile(a, setupBytes(1)));
+    auto& transfer = t.core->transfer();
+
+    t.sim->dropConnection();
+    if (operation == QLatin1String("download")) {
+        t.op.fileAnswers.enqueue(target);
+        transfer.PC1Click();
+    } else if (operation == QLatin1String("rename")) {
+        QVERIFY(!transfer.Rename1Click());
+    } else {
+        t.core->dropFiles({a, a});
+    }
+    QVERIFY(!t.session().flags.connected);
+    QVERIFY(!transfer.busy());
+    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.session().transferFile.isOpen());
+    QCOMPARE(t.scratchFiles(), QStringList{});
+    QCOMPARE(readFile(target), QByteArray("old"));
 }
 
 void SetupFilesTest::sortThreeFiles()

@@ -190,7 +190,9 @@ Transfer::DownloadStart Transfer::downloadTo(const QString& target)
         return DownloadStart::CannotWrite;
     }
     d.target = target;
-    if (!requestDownload()) {
+    // The link may be found lost while the command goes out; then no reply
+    // will come, and nothing of the fetch may stay behind.
+    if (!requestDownload() || !s_.flags.connected) {
         s_.closeTransferFile();
         link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
         return DownloadStart::Refused;
@@ -322,7 +324,8 @@ void Transfer::startNextUpload()
         }
         s_.transferSource = queue_.takeFirst();
         if (!uploadFile()) {
-            queueRunning_ = true;
+            // A link found lost while the file went out has ended the queue.
+            queueRunning_ = s_.flags.connected;
             return;
         }
     }
@@ -377,7 +380,8 @@ bool Transfer::Rename1Click()
         return false;
     }
     s_.transferSource = entry;
-    if (!requestDownload()) {
+    // As for any fetch, the link may be found lost while the command goes out.
+    if (!requestDownload() || !s_.flags.connected) {
         s_.closeTransferFile();
         link::ScratchArea::removeOperationFiles(folder, {copy});
         return false;
