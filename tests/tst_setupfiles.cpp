@@ -62,6 +62,8 @@ private slots:
     void renameLinkCut();
     void linkLostWhileSending_data();
     void linkLostWhileSending();
+    void disconnectEndsWhatWaits_data();
+    void disconnectEndsWhatWaits();
     void sortThreeFiles();
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
@@ -638,6 +640,49 @@ void SetupFilesTest::linkLostWhileSending()
     QVERIFY(!t.session().transferFile.isOpen());
     QCOMPARE(t.scratchFiles(), QStringList{});
     QCOMPARE(readFile(target), QByteArray("old"));
+}
+
+void SetupFilesTest::disconnectEndsWhatWaits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("sort") << QStringLiteral("sort");
+    QTest::newRow("dropped files") << QStringLiteral("drop");
+}
+
+// "切断" while an operation waits for its reply ends it as a lost link does:
+// nothing stays locked, and after "接続" the file list has its menu again.
+void SetupFilesTest::disconnectEndsWhatWaits()
+{
+    QFETCH(QString, operation);
+    SimCore t(QStringLiteral("127.0.0.207"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.207");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QMap<QString, QByteArray> before{{"S0000001", t.sim->file(Store::Internal, "S0000001")},
+                                           {"S0000002", t.sim->file(Store::Internal, "S0000002")}};
+    kxsim::SimOptions o = t.sim->options();
+    o.replyDelayMs = 300;
+    t.sim->setOptions(o);
+    const QString a = t.folder() + QStringLiteral("S0000021.set");
+    QVERIFY(writeFile(a, setupBytes(1)));
+    if (operation == QLatin1String("sort"))
+        t.core->sorter().SortButClick();
+    else
+        t.core->dropFiles({a, a});
+    QVERIFY(t.session().replyHandler() != ReplyHandler::ignoreReply);
+    t.core->connection().QuitClick();
+    QCOMPARE(t.session().flags.sortPhase, 0);
+    QVERIFY(!t.core->transfer().busy());
+    QVERIFY(!t.core->listing().sorted());
+    QVERIFY(t.core->listing().popupAttached());
+    QCOMPARE(t.scratchFiles(), QStringList{});
+
+    o.replyDelayMs = 0;
+    t.sim->setOptions(o);
+    QVERIFY(t.connectAndIdentify());
+    QVERIFY(t.list(StoreListing::Internal));
+    QVERIFY(t.core->listing().popupAttached());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(t.sim->file(Store::Internal, it.key().toLatin1()), it.value());
 }
 
 void SetupFilesTest::sortThreeFiles()
