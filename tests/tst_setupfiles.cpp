@@ -64,6 +64,7 @@ private slots:
     void linkLostWhileSending();
     void disconnectEndsWhatWaits_data();
     void disconnectEndsWhatWaits();
+    void renameWhosePromptNeverComes();
     void sortThreeFiles();
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
@@ -683,6 +684,39 @@ void SetupFilesTest::disconnectEndsWhatWaits()
     QVERIFY(t.core->listing().popupAttached());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(t.sim->file(Store::Internal, it.key().toLatin1()), it.value());
+}
+
+// After Enter the rename waits for its upload's prompt. When that never
+// comes, the next operation on the link ends the rename, and the copy stays
+// where the status says.
+void SetupFilesTest::renameWhosePromptNeverComes()
+{
+    kxsim::SimOptions o;
+    o.silentCommand = ":SRAM:STUP:NAME S0000009;SET";
+    SimCore t(QStringLiteral("127.0.0.209"), o);
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.209");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QByteArray original = t.sim->file(Store::Internal, "S0000001");
+    t.core->listing().setSelectedRow(0);
+    QVERIFY(t.core->transfer().Rename1Click());
+    QVERIFY(t.waitIdle());
+    t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
+    QVERIFY(t.sim->waitForReceived("S0000009;SET 204\n"));
+    QTest::qWait(100);
+    QVERIFY(t.session().flags.renameInProgress);
+
+    t.core->listing().UpdataButClick();
+    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().busy());
+    const QString copy = t.scratchPath(QStringLiteral("S0000009.set"));
+    QCOMPARE(readFile(copy), original);
+    QCOMPARE(t.session().status(),
+             QStringLiteral("Rename中断: ") + copy + QStringLiteral(" に保存"));
+    QVERIFY(t.waitIdle());
+    t.sim->clearLog();
+    t.core->sorter().SortButClick();
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 10000));
+    QVERIFY(t.sim->commands().contains(":SRAM:STUP:LST?"));
 }
 
 void SetupFilesTest::sortThreeFiles()

@@ -285,6 +285,12 @@ void Transfer::listingCompleted()
 
 void Transfer::handlerInstalled(ReplyHandler handler)
 {
+    // A rename whose copy has gone out waits for the upload's prompt; when
+    // another operation takes the link, that prompt will not come. The copy
+    // stays where the status says.
+    if (s_.flags.renameInProgress && !renameUpload_.isEmpty() &&
+        handler != ReplyHandler::onSendFileReply && handler != ReplyHandler::ignoreReply)
+        endRename(QStringLiteral("Rename中断: ") + renameUpload_ + QStringLiteral(" に保存"));
     if (handler == ReplyHandler::onGetFileReply) return;
     // The listing that was to confirm a rename was replaced.
     if (!renameListedName_.isEmpty() && handler != ReplyHandler::onListReply &&
