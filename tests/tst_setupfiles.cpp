@@ -65,6 +65,8 @@ private slots:
     void disconnectEndsWhatWaits_data();
     void disconnectEndsWhatWaits();
     void renameWhosePromptNeverComes();
+    void copyThatIsNoSetupFile_data();
+    void copyThatIsNoSetupFile();
     void sortThreeFiles();
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
@@ -717,6 +719,44 @@ void SetupFilesTest::renameWhosePromptNeverComes()
     t.core->sorter().SortButClick();
     QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 10000));
     QVERIFY(t.sim->commands().contains(":SRAM:STUP:LST?"));
+}
+
+void SetupFilesTest::copyThatIsNoSetupFile_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("sort, short block") << QStringLiteral("sort") << QByteArray("12\nABCDEFGHIJKL");
+    QTest::newRow("sort, long block")
+        << QStringLiteral("sort") << QByteArray("300\n") + QByteArray(300, 'x');
+    QTest::newRow("rename, short block")
+        << QStringLiteral("rename") << QByteArray("12\nABCDEFGHIJKL");
+}
+
+// A file block of any length but a setup file's is no copy of one: writing
+// it back would put other bytes on the instrument under the file's name. The
+// sort and the rename leave such a file where it is.
+void SetupFilesTest::copyThatIsNoSetupFile()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, block);
+    SimCore t(QStringLiteral("127.0.0.211"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.211");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QByteArray original = t.sim->file(Store::Internal, "S0000002");
+    t.sim->setReplyOverride(":SRAM:STUP:NAME S0000002;GET?", block);
+    if (operation == QLatin1String("sort")) {
+        t.core->sorter().SortButClick();
+        QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 15000));
+    } else {
+        t.core->listing().setSelectedRow(1);
+        QVERIFY(t.core->transfer().Rename1Click());
+        QVERIFY(t.waitIdle());
+        t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
+        QVERIFY(t.waitIdle());
+        QVERIFY(!t.session().flags.renameInProgress);
+        QVERIFY(t.sim->file(Store::Internal, "S0000009").isEmpty());
+    }
+    QCOMPARE(t.sim->file(Store::Internal, "S0000002"), original);
 }
 
 void SetupFilesTest::sortThreeFiles()

@@ -15,8 +15,6 @@ using link::ReplyHandler;
 
 namespace
 {
-constexpr int setupFileSize = 204;
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -408,8 +406,9 @@ void Transfer::renameEntered(const QString& newName)
         s_.op().beep();
         return;
     }
-    // The old file is deleted only when a whole copy of it is here.
-    if (s_.expectedLength <= 0 || QFileInfo(renameCopy_).size() != s_.expectedLength ||
+    // The old file is deleted only when a whole copy of it is here: a setup
+    // file, which the upload sends back as it is.
+    if (s_.expectedLength != setupFileSize || QFileInfo(renameCopy_).size() != s_.expectedLength ||
         !s_.flags.connected) {
         s_.op().message(QStringLiteral("Error"), QString());
         discardRenameCopy();
