@@ -609,6 +609,7 @@ void SetupFilesTest::linkLostWhileSending_data()
     QTest::newRow("PCへ保存") << QStringLiteral("download");
     QTest::newRow("rename") << QStringLiteral("rename");
     QTest::newRow("dropped files") << QStringLiteral("drop");
+    QTest::newRow("内容表示") << QStringLiteral("contents");
 }
 
 // The instrument has gone, but the program has not heard of it yet: the
@@ -634,6 +635,8 @@ void SetupFilesTest::linkLostWhileSending()
         transfer.PC1Click();
     } else if (operation == QLatin1String("rename")) {
         QVERIFY(!transfer.Rename1Click());
+    } else if (operation == QLatin1String("contents")) {
+        t.core->contents().ContentsClick();
     } else {
         t.core->dropFiles({a, a});
     }
