@@ -233,8 +233,9 @@ private:
             cuts << in_.ConsumeIntegralInRange<qsizetype>(1, reply.size());
         cuts << reply.size();
         std::sort(cuts.begin(), cuts.end());
-        trace(QStringLiteral("reply of %1 bytes: %2").arg(reply.size()).arg(
-            QString::fromLatin1(reply.left(40).toPercentEncoding(" ,.:;-"))));
+        trace(QStringLiteral("reply of %1 bytes: %2")
+                  .arg(reply.size())
+                  .arg(QString::fromLatin1(reply.left(40).toPercentEncoding(" ,.:;-"))));
         qsizetype from = 0;
         for (qsizetype to : cuts) {
             if (to <= from) continue;
@@ -257,7 +258,7 @@ private:
     {
         // Twelve bytes each, the zero bytes included.
         static const char* const names[] = {
-            "S0000001.set", "S0000002.set", "S0000003.set", "PANELSET.set", "   MYSET.set",
+            "S0000001.set", "S0000002.set", "S0000003.set", "PANELSET.set",   "   MYSET.set",
             "../../ab.set", "a/b/c/de.set", "S000.001.set", "NEWSET\0\0.set", "S0000001.SET",
         };
         QByteArray reply;
@@ -379,7 +380,10 @@ private:
             break;
         case 9: // the list's menu
             if (!menu) break;
-            switch (in_.ConsumeIntegralInRange(0, 3)) {
+            switch (in_.ConsumeIntegralInRange(0, 4)) {
+            case 4:
+                core_->contents().ContentsClick();
+                break;
             case 0:
                 core_->setupOps().Set_RecallClick();
                 break;

@@ -42,6 +42,7 @@ enum class Action {
     Download,
     Drop,
     Rename,
+    Contents,
     Sort,
     Capture,
     Stop,
@@ -54,8 +55,9 @@ enum class Action {
 };
 
 const char* const actionNames[] = {
-    "connect",         "disconnect", "page",      "list", "recall",  "save new", "delete?",
-    "download",        "drop",       "rename",    "sort", "capture", "stop",     "panel fetch",
+    "connect",         "disconnect", "page",      "list", "recall",
+    "save new",        "delete?",    "download",  "drop", "rename",
+    "contents",        "sort",       "capture",   "stop", "panel fetch",
     "panel send-back", "script",     "tool stop", "wait",
 };
 
@@ -128,14 +130,15 @@ struct Chaos {
     {
         if (!t.session().flags.connected && random.bounded(4) > 0) return Action::Connect;
         static const Action setupPage[] = {
-            Action::List,     Action::Recall, Action::SaveNew, Action::DeleteAnswerNo,
-            Action::Download, Action::Drop,   Action::Rename,  Action::Sort};
+            Action::List,           Action::Recall,   Action::SaveNew,
+            Action::DeleteAnswerNo, Action::Download, Action::Drop,
+            Action::Rename,         Action::Contents, Action::Sort};
         static const Action capturePage[] = {Action::Capture, Action::Capture, Action::Stop};
         static const Action anywhere[] = {
             Action::Disconnect, Action::SwitchPage, Action::PanelFetch, Action::PanelSendBack,
             Action::Script,     Action::ToolStop,   Action::Wait};
         if (random.bounded(3) == 0) return anywhere[random.bounded(7)];
-        if (page == 0) return setupPage[random.bounded(8)];
+        if (page == 0) return setupPage[random.bounded(9)];
         return random.bounded(2) ? capturePage[random.bounded(3)] : Action::SwitchPage;
     }
 
@@ -234,6 +237,11 @@ struct Chaos {
                     QStringLiteral("R%1.set").arg(step, 7, 10, QLatin1Char('0')));
             else
                 core.transfer().abandonRename();
+            break;
+        case Action::Contents:
+            if (!menu) break;
+            selectSomeRow();
+            core.contents().ContentsClick();
             break;
         case Action::Sort:
             if (setupPage) core.sorter().SortButClick();
