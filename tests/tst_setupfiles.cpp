@@ -67,6 +67,8 @@ private slots:
     void renameWhosePromptNeverComes();
     void copyThatIsNoSetupFile_data();
     void copyThatIsNoSetupFile();
+    void runsRefusedDuringASort_data();
+    void runsRefusedDuringASort();
     void sortThreeFiles();
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
@@ -760,6 +762,44 @@ void SetupFilesTest::copyThatIsNoSetupFile()
         QVERIFY(t.sim->file(Store::Internal, "S0000009").isEmpty());
     }
     QCOMPARE(t.sim->file(Store::Internal, "S0000002"), original);
+}
+
+void SetupFilesTest::runsRefusedDuringASort_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::newRow("script") << QStringLiteral("script");
+    QTest::newRow("PanelControl") << QStringLiteral("panel");
+}
+
+// A sort owns the link until its files are back: a script or a panel
+// exchange started meanwhile would take its replies, and ending would give
+// the file list its menu back in the middle of the sort.
+void SetupFilesTest::runsRefusedDuringASort()
+{
+    QFETCH(QString, run);
+    kxsim::SimOptions o;
+    o.replyDelayMs = 100;
+    SimCore t(QStringLiteral("127.0.0.214"), o);
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.214");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QString script = t.folder() + QStringLiteral("script.txt");
+    QVERIFY(writeFile(script, "SAVE -I NEWSET\r\n"));
+    t.core->setAutoFileText(script);
+    t.core->sorter().SortButClick();
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 1; }));
+    if (run == QLatin1String("script")) {
+        t.core->runner().AutoRunClick();
+        QCOMPARE(t.op.count(QStringLiteral("beep")), 1);
+    } else {
+        QVERIFY(!t.core->panelExchange().panel1Click());
+    }
+    QVERIFY(!t.session().flags.stepsRunning);
+    QVERIFY(!t.core->listing().popupAttached());
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 20000));
+    QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
+    QVERIFY(t.core->listing().popupAttached());
+    for (const QByteArray& command : t.sim->commands())
+        QVERIFY(!command.contains("NEWSET"));
 }
 
 void SetupFilesTest::sortThreeFiles()

@@ -52,9 +52,9 @@ void StepRunner::AutoRunClick()
 {
     auto& s = core_.session();
     if (s.flags.stepsRunning) return;
-    // A capture series owns the link until its last picture: the run's
-    // first reply would be read from the bitmap still arriving.
-    if (!s.flags.captureIdle) {
+    // A capture series owns the link until its last picture, a sort until
+    // its files are back: the run's replies would be theirs.
+    if (!s.flags.captureIdle || s.flags.sortPhase != 0) {
         s.op().beep();
         return;
     }
