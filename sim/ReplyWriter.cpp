@@ -47,8 +47,13 @@ void ReplyWriter::pump()
             return;
         }
         const qsizetype left = p.bytes.size() - p.pos;
-        const qsizetype n = p.shape.chunkSize > 0 ? qMin<qsizetype>(p.shape.chunkSize, left) : left;
-        const bool chunked = p.shape.chunkSize > 0;
+        qsizetype n = p.shape.chunkSize > 0 ? qMin<qsizetype>(p.shape.chunkSize, left) : left;
+        for (const qsizetype cut : p.shape.cuts) {
+            if (cut <= p.pos) continue;
+            n = qMin(n, cut - p.pos);
+            break;
+        }
+        const bool chunked = p.shape.chunkSize > 0 || !p.shape.cuts.isEmpty();
         const int gap = p.shape.chunkGapMs;
         const bool more = writeOut(p.bytes.mid(p.pos, n));
         if (!more) return; // the limit cleared the queue

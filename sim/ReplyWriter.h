@@ -15,6 +15,7 @@ struct ReplyShape {
     int chunkSize = 0;
     int chunkGapMs = 2;
     int delayMs = 0;
+    QList<qsizetype> cuts; // ascending offsets where the reply is also cut
 };
 
 // Writes replies to the current connection in order; a reply queues behind the

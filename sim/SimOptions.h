@@ -23,6 +23,13 @@ struct SimOptions {
     qint64 closeAfterReplyBytes = -1; // per connection; -1: never
     int replyDelayMs = 0;
     bool seed = true;
+
+    // The chaos instrument: replies split at random points, delayed, lost,
+    // cut short with the connection, or with junk in front; the seed decides
+    // everything, so it reproduces a run.
+    bool chaos = false;
+    quint64 chaosSeed = 0;
+    int chaosMaxDelayMs = 3000;
 };
 
 // The simulator is for loopback use only: 127.0.0.0/8.

@@ -195,13 +195,18 @@ bool SimulatedInstrument::handleLine(const QByteArray& line)
     }
     std::optional<QByteArray> reply = dispatch(line);
     if (std::optional<QByteArray> forced = m_state.takeOverride(line)) reply = forced;
+    if (o.chaos) {
+        const bool kept = chaosAnswer(o, reply);
+        emit commandHandled(line);
+        return kept && m_socket != nullptr;
+    }
     if (reply) {
         m_writer->setByteLimit(o.closeAfterReplyBytes);
         if (cut == SimState::Cut::MidReply) {
             qCInfo(lcSim) << "cutting the reply to" << shown(line) << "in its middle";
             m_writer->cutAfter(qMax<qsizetype>(1, reply->size() / 2));
         }
-        m_writer->enqueue(*reply, {o.chunkSize, o.chunkGapMs, o.replyDelayMs});
+        m_writer->enqueue(*reply, {o.chunkSize, o.chunkGapMs, o.replyDelayMs, {}});
     } else if (cut == SimState::Cut::MidReply) {
         dropConnection();
         return false;
@@ -222,7 +227,47 @@ bool SimulatedInstrument::handleBlock(const QByteArray& block)
     }
     if (!m_state.putFile(b.store, b.base, block))
         qCInfo(lcSim) << "setup block without a name dropped";
+    const SimOptions o = m_state.options();
+    const bool kept = !o.chaos || chaosAnswer(o, std::nullopt);
     emit commandHandled(block);
+    return kept && m_socket != nullptr;
+}
+
+bool SimulatedInstrument::chaosAnswer(const SimOptions& o, const std::optional<QByteArray>& reply)
+{
+    const QPair<quint64, int> setting{o.chaosSeed, o.chaosMaxDelayMs};
+    if (m_chaosSetting != setting) {
+        m_chaos.reseed(o.chaosSeed, o.chaosMaxDelayMs);
+        m_chaosSetting = setting;
+    }
+    if (!reply) {
+        const ChaosQuiet q = m_chaos.quiet();
+        if (q.drop) {
+            qCDebug(lcSim) << "chaos: dropping the connection after a command";
+            dropConnection();
+            return false;
+        }
+        if (!q.junk.isEmpty()) m_writer->enqueue(q.junk, {0, 0, 0, {}});
+        return true;
+    }
+    const ChaosReply c = m_chaos.reply(reply->size());
+    if (c.silent) {
+        // The command is ignored as a whole: a SET without its prompt takes
+        // no block either.
+        qCDebug(lcSim) << "chaos: no reply";
+        m_block.reset();
+        return true;
+    }
+    if (c.dropBefore) {
+        qCDebug(lcSim) << "chaos: dropping the connection instead of the reply";
+        dropConnection();
+        return false;
+    }
+    m_writer->setByteLimit(-1);
+    if (c.dropAfter >= 0) m_writer->cutAfter(c.junk.size() + c.dropAfter);
+    qCDebug(lcSim) << "chaos: reply of" << reply->size() << "bytes, junk" << c.junk.size()
+                   << "delay" << c.delayMs << "cuts" << c.cuts << "dropped after" << c.dropAfter;
+    m_writer->enqueue(c.junk + *reply, {0, c.gapMs, c.delayMs, c.cuts});
     return true;
 }
 

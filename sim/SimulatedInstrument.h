@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Chaos.h"
 #include "ReplyWriter.h"
 #include "SimOptions.h"
 #include "SimState.h"
@@ -59,6 +60,9 @@ private:
     bool handleBlock(const QByteArray& block);
     std::optional<QByteArray> dispatch(const QByteArray& line);
     std::optional<QByteArray> nameAddressed(Store store, const QByteArray& rest);
+    // With chaos on: how this reply (or the silence after a command without
+    // one) goes out. False when the connection was dropped.
+    bool chaosAnswer(const SimOptions& o, const std::optional<QByteArray>& reply);
     bool inOwnThread() const;
 
     SimState m_state;
@@ -69,6 +73,8 @@ private:
     bool m_discardingLine = false;
     std::optional<Block> m_block; // a SET announced a raw block that is still to come
     QElapsedTimer m_clock;
+    Chaos m_chaos;
+    std::optional<QPair<quint64, int>> m_chaosSetting; // seed and delay the generator has
 };
 
 } // namespace kxsim

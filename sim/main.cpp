@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -54,6 +55,13 @@ int main(int argc, char* argv[])
         {"close-after", "Close the connection after N reply bytes.", "N"},
         {"delay", "Wait MS before each reply.", "MS"},
         {"no-seed", "Start with empty stores instead of a few sample files."},
+        {"chaos",
+         "Misbehave as decided by SEED: replies split at random points, delayed, now and then "
+         "lost, cut short with the connection, or with junk in front. The same seed and the same "
+         "commands give the same run.",
+         "SEED"},
+        {"chaos-delay", "Longest random delay of a reply with --chaos, in ms (default 3000).",
+         "MS"},
     });
     p.process(app);
 
@@ -67,10 +75,13 @@ int main(int argc, char* argv[])
         return 2;
     }
     qint64 port = 5198, chunk = 0, gap = o.chunkGapMs, junk = 0, closeAfter = -1, delay = 0;
+    qint64 chaosSeed = -1, chaosDelay = o.chaosMaxDelayMs;
     if (!readInt(p, "port", 1, 65535, &port) || !readInt(p, "chunk", 0, 1 << 24, &chunk) ||
         !readInt(p, "chunk-gap", 0, 60000, &gap) || !readInt(p, "junk", 0, 1 << 24, &junk) ||
         !readInt(p, "close-after", -1, Q_INT64_C(1) << 40, &closeAfter) ||
-        !readInt(p, "delay", 0, 600000, &delay))
+        !readInt(p, "delay", 0, 600000, &delay) ||
+        !readInt(p, "chaos", 0, std::numeric_limits<qint64>::max(), &chaosSeed) ||
+        !readInt(p, "chaos-delay", 0, 600000, &chaosDelay))
         return 2;
     o.port = quint16(port);
     o.chunkSize = int(chunk);
@@ -84,6 +95,9 @@ int main(int argc, char* argv[])
     o.storeFolder = p.value("store-folder");
     o.silentCommand = p.value("silent").toLatin1();
     o.seed = !p.isSet("no-seed");
+    o.chaos = chaosSeed >= 0;
+    o.chaosSeed = o.chaos ? quint64(chaosSeed) : 0;
+    o.chaosMaxDelayMs = int(chaosDelay);
 
     kxsim::SimulatedInstrument sim(o);
     if (!sim.listen()) {

@@ -144,6 +144,8 @@ private slots:
     void linkCutMidBitmap_data();
     void linkCutMidBitmap();
     void operatorDisconnectMidBitmap();
+    void otherOperationsDuringASeries_data();
+    void otherOperationsDuringASeries();
     void notConnectedOnlyBeeps();
     void folderThatCannotBeWritten();
     void runStepTakesOnePicture();
@@ -644,6 +646,55 @@ void CaptureTest::operatorDisconnectMidBitmap()
     QVERIFY(!QFile::exists(folder + QStringLiteral("/D5.bmp")));
     QVERIFY(!t.session().transferFile.isOpen());
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);
+}
+
+void CaptureTest::otherOperationsDuringASeries_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::newRow("run from the tool bar") << QStringLiteral("run");
+    QTest::newRow("connect to the same address") << QStringLiteral("connect");
+    QTest::newRow("another reply awaited") << QStringLiteral("handler");
+}
+
+// While a series runs, a run and a new identification are refused: their
+// replies would be read from the picture's bytes. Should another operation
+// still take the link, the series ends there and locks nothing.
+void CaptureTest::otherOperationsDuringASeries()
+{
+    QFETCH(QString, other);
+    SimCore t(QStringLiteral("127.0.0.205"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.205");
+    setChunks(t, 4096, 5);
+    const QString folder = configure(t, {.continuous = true, .save = true, .pages = 2});
+    const QString script = t.folder() + QStringLiteral("script.txt");
+    QVERIFY(writeFile(script, "SAVE -I NEWSET\r\n"));
+    t.core->setAutoFileText(script);
+    auto& s = t.session();
+    t.core->capture().CDSPClick();
+    QVERIFY(waitFor([&] { return s.blockReceived > 20000; }));
+    if (other == QLatin1String("run"))
+        t.core->runner().AutoRunClick();
+    else if (other == QLatin1String("connect"))
+        t.core->connection().ConnectClick();
+    else
+        s.resynchronise();
+
+    if (other == QLatin1String("handler")) {
+        QVERIFY(s.flags.captureIdle);
+        QVERIFY(t.core->mayChangePage());
+        QVERIFY(waitFor([&] { return s.replyHandler() == ReplyHandler::ignoreReply; }));
+        QVERIFY(capturedFiles(folder).isEmpty());
+        QVERIFY(t.scratchPath(QStringLiteral("capture.part")).isEmpty());
+        return;
+    }
+    QCOMPARE(t.op.count(QStringLiteral("beep")), other == QLatin1String("run") ? 1 : 0);
+    QVERIFY(!s.flags.stepsRunning);
+    QVERIFY(seriesIdle(t));
+    QCOMPARE(capturedFiles(folder), (QStringList{"D0.bmp", "D1.bmp"}));
+    for (const QString& name : capturedFiles(folder))
+        QCOMPARE(readFile(folder + QLatin1Char('/') + name), t.sim->screenBitmap());
+    QCOMPARE(t.sim->commands(), (QList<QByteArray>{"*IDN?", ":CDSP?", ":CDSP?"}));
+    QVERIFY(!s.flags.oldFirmware);
 }
 
 void CaptureTest::notConnectedOnlyBeeps()

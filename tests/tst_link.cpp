@@ -24,6 +24,7 @@ private slots:
     void connectTimeOut();
     void addressThatIsNoDottedAddressFails();
     void bytesBeyondOneReceiveArriveInSeveral();
+    void unreadBytesStayWithinOneBuffer();
     void ignoredBytesNeverReachTheNextHandler();
     void connectAndQuitRefusedWhileBusy();
     void identityOnlyWhileConnected_data();
@@ -231,6 +232,45 @@ void LinkTest::bytesBeyondOneReceiveArriveInSeveral()
     for (int n : receives)
         QVERIFY(n > 0 && n <= 4096);
     QVERIFY(s.flags.linkIdle);
+}
+
+// However much the instrument sends while the program is busy, the socket
+// holds at most one buffer of it; the rest stays in the system until read.
+void LinkTest::unreadBytesStayWithinOneBuffer()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    RawPeer peer(QStringLiteral("127.0.0.204"));
+    QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.204");
+    auto& s = core.session();
+    core.connection().setAddress(QStringLiteral("127.0.0.204"));
+    // The bound holds on a connection made after an earlier one closed.
+    for (int round = 0; round < 2; ++round) {
+        core.connection().ConnectClick();
+        QVERIFY(peer.accept());
+        QVERIFY(waitFor([&] { return s.flags.connected; }));
+        peer.write(identification("1.30"));
+        QVERIFY(waitFor([&] { return s.replyHandler() == ReplyHandler::ignoreReply; }));
+        if (round == 0) core.connection().QuitClick();
+    }
+
+    qint64 mostWaiting = 0;
+    QByteArray got;
+    s.setRoutine(ReplyHandler::onDisplayReply, [&] {
+        mostWaiting = qMax(mostWaiting, s.socket().bytesAvailable());
+        got.append(s.received().data(), s.receivedCount);
+    });
+    s.install(ReplyHandler::onDisplayReply);
+    QByteArray block(385078, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 13);
+    peer.write(block);
+    // Everything is in the system before the program reads a byte.
+    s.pause(200);
+    QVERIFY(waitFor([&] { return got.size() == block.size(); }, 10000));
+    QCOMPARE(got, block);
+    QVERIFY2(mostWaiting <= rz::link::Session::bufferSize,
+             qPrintable(QStringLiteral("%1 bytes waited in the socket").arg(mostWaiting)));
 }
 
 void LinkTest::ignoredBytesNeverReachTheNextHandler()

@@ -58,6 +58,8 @@ private slots:
     void autoNumBeyondTheKeys();
     void foreignContentSurvivesARun();
     void surplusAutoKeysStayButAreNotRead();
+    void lineEndsSurviveRuns_data();
+    void lineEndsSurviveRuns();
     void historyRoundTrip_data();
     void historyRoundTrip();
     void historyReplacesTheListOnlyWhenPresent();
@@ -226,6 +228,48 @@ void SettingsTest::surplusAutoKeysStayButAreNotRead()
     QVERIFY(writeFile(next.ini(), readFile(f.ini())));
     next.core.loadSettings();
     QCOMPARE(next.core.autoFileItems().stringList(), QStringList{QStringLiteral("a.txt")});
+}
+
+void SettingsTest::lineEndsSurviveRuns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("mixed line ends")
+        << QByteArray("[Other]\nA=1\r\nB=2\n[Form]\r\nTop=5\nLeft=6\r\n");
+    QTest::newRow("carriage returns at the end, no line feed") << QByteArray("[Other]\nA=1\r\r");
+    QTest::newRow("a zero byte and carriage returns") << QByteArray("\0\r\r", 3);
+}
+
+// A line the program does not own keeps its bytes, whatever its neighbours
+// end in, and the file one close-down writes is what the next writes again.
+void SettingsTest::lineEndsSurviveRuns()
+{
+    QFETCH(QByteArray, file);
+    Fixture f;
+    QVERIFY(writeFile(f.ini(), file));
+    f.core.loadSettings();
+    f.core.closeDown(7, 8, 9);
+    const QByteArray first = readFile(f.ini());
+
+    QList<QByteArray> original = linesOf(file);
+    if (!original.last().endsWith('\n')) original.last().append('\n');
+    QList<QByteArray> foreign;
+    for (const QByteArray& line : linesOf(first))
+        if (!line.startsWith("Top=") && !line.startsWith("Left=") && !line.startsWith("Text=") &&
+            !line.startsWith("AutoNum=") && !line.startsWith("ManNum=") && line != "[Form]\n" &&
+            line != "[Form]\r\n")
+            foreign << line;
+    QList<QByteArray> expected;
+    for (const QByteArray& line : original)
+        if (!line.startsWith("Top=") && !line.startsWith("Left=") && !line.startsWith("[Form]"))
+            expected << line;
+    QCOMPARE(foreign, expected);
+
+    Fixture next;
+    QVERIFY(writeFile(next.ini(), first));
+    const rz::app::FormSettings s = next.core.loadSettings();
+    QCOMPARE(s.top, 7);
+    next.core.closeDown(s.top, s.left, s.manNum);
+    QCOMPARE(readFile(next.ini()), first);
 }
 
 void SettingsTest::historyRoundTrip_data()

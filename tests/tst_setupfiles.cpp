@@ -60,6 +60,15 @@ private slots:
     void renameToUnsafeNameIsRefused();
     void renameLinkCut_data();
     void renameLinkCut();
+    void linkLostWhileSending_data();
+    void linkLostWhileSending();
+    void disconnectEndsWhatWaits_data();
+    void disconnectEndsWhatWaits();
+    void renameWhosePromptNeverComes();
+    void copyThatIsNoSetupFile_data();
+    void copyThatIsNoSetupFile();
+    void runsRefusedDuringASort_data();
+    void runsRefusedDuringASort();
     void sortThreeFiles();
     void sortIgnoresLetterCase();
     void sortSkipsUnsafeNames();
@@ -594,6 +603,203 @@ void SetupFilesTest::renameLinkCut()
         QCOMPARE(readFile(local), original);
         QVERIFY(t.session().status().contains(local));
     }
+}
+
+void SetupFilesTest::linkLostWhileSending_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("PCへ保存") << QStringLiteral("download");
+    QTest::newRow("rename") << QStringLiteral("rename");
+    QTest::newRow("dropped files") << QStringLiteral("drop");
+    QTest::newRow("内容表示") << QStringLiteral("contents");
+}
+
+// The instrument has gone, but the program has not heard of it yet: the
+// link is found lost while the command goes out, in the middle of starting
+// the operation. The operation must end there, not wait for a reply over a
+// link that is gone, and leave nothing behind.
+void SetupFilesTest::linkLostWhileSending()
+{
+    QFETCH(QString, operation);
+    SimCore t(QStringLiteral("127.0.0.206"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.206");
+    QVERIFY(t.list(StoreListing::Internal));
+    t.core->listing().setSelectedRow(0);
+    const QString target = t.folder() + QStringLiteral("saved.set");
+    QVERIFY(writeFile(target, "old"));
+    const QString a = t.folder() + QStringLiteral("S0000021.set");
+    QVERIFY(writeFile(a, setupBytes(1)));
+    auto& transfer = t.core->transfer();
+
+    t.sim->dropConnection();
+    if (operation == QLatin1String("download")) {
+        t.op.fileAnswers.enqueue(target);
+        transfer.PC1Click();
+    } else if (operation == QLatin1String("rename")) {
+        QVERIFY(!transfer.Rename1Click());
+    } else if (operation == QLatin1String("contents")) {
+        t.core->contents().ContentsClick();
+    } else {
+        t.core->dropFiles({a, a});
+    }
+    QVERIFY(!t.session().flags.connected);
+    QVERIFY(!transfer.busy());
+    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.session().transferFile.isOpen());
+    QCOMPARE(t.scratchFiles(), QStringList{});
+    QCOMPARE(readFile(target), QByteArray("old"));
+}
+
+void SetupFilesTest::disconnectEndsWhatWaits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("sort") << QStringLiteral("sort");
+    QTest::newRow("dropped files") << QStringLiteral("drop");
+}
+
+// "切断" while an operation waits for its reply ends it as a lost link does:
+// nothing stays locked, and after "接続" the file list has its menu again.
+void SetupFilesTest::disconnectEndsWhatWaits()
+{
+    QFETCH(QString, operation);
+    SimCore t(QStringLiteral("127.0.0.207"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.207");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QMap<QString, QByteArray> before{{"S0000001", t.sim->file(Store::Internal, "S0000001")},
+                                           {"S0000002", t.sim->file(Store::Internal, "S0000002")}};
+    kxsim::SimOptions o = t.sim->options();
+    o.replyDelayMs = 300;
+    t.sim->setOptions(o);
+    const QString a = t.folder() + QStringLiteral("S0000021.set");
+    QVERIFY(writeFile(a, setupBytes(1)));
+    if (operation == QLatin1String("sort"))
+        t.core->sorter().SortButClick();
+    else
+        t.core->dropFiles({a, a});
+    QVERIFY(t.session().replyHandler() != ReplyHandler::ignoreReply);
+    t.core->connection().QuitClick();
+    QCOMPARE(t.session().flags.sortPhase, 0);
+    QVERIFY(!t.core->transfer().busy());
+    QVERIFY(!t.core->listing().sorted());
+    QVERIFY(t.core->listing().popupAttached());
+    QCOMPARE(t.scratchFiles(), QStringList{});
+
+    o.replyDelayMs = 0;
+    t.sim->setOptions(o);
+    QVERIFY(t.connectAndIdentify());
+    QVERIFY(t.list(StoreListing::Internal));
+    QVERIFY(t.core->listing().popupAttached());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(t.sim->file(Store::Internal, it.key().toLatin1()), it.value());
+}
+
+// After Enter the rename waits for its upload's prompt. When that never
+// comes, the next operation on the link ends the rename, and the copy stays
+// where the status says.
+void SetupFilesTest::renameWhosePromptNeverComes()
+{
+    kxsim::SimOptions o;
+    o.silentCommand = ":SRAM:STUP:NAME S0000009;SET";
+    SimCore t(QStringLiteral("127.0.0.209"), o);
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.209");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QByteArray original = t.sim->file(Store::Internal, "S0000001");
+    t.core->listing().setSelectedRow(0);
+    QVERIFY(t.core->transfer().Rename1Click());
+    QVERIFY(t.waitIdle());
+    t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
+    QVERIFY(t.sim->waitForReceived("S0000009;SET 204\n"));
+    QTest::qWait(100);
+    QVERIFY(t.session().flags.renameInProgress);
+
+    t.core->listing().UpdataButClick();
+    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().busy());
+    const QString copy = t.scratchPath(QStringLiteral("S0000009.set"));
+    QCOMPARE(readFile(copy), original);
+    QCOMPARE(t.session().status(),
+             QStringLiteral("Rename中断: ") + copy + QStringLiteral(" に保存"));
+    QVERIFY(t.waitIdle());
+    t.sim->clearLog();
+    t.core->sorter().SortButClick();
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 10000));
+    QVERIFY(t.sim->commands().contains(":SRAM:STUP:LST?"));
+}
+
+void SetupFilesTest::copyThatIsNoSetupFile_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("sort, short block") << QStringLiteral("sort") << QByteArray("12\nABCDEFGHIJKL");
+    QTest::newRow("sort, long block")
+        << QStringLiteral("sort") << QByteArray("300\n") + QByteArray(300, 'x');
+    QTest::newRow("rename, short block")
+        << QStringLiteral("rename") << QByteArray("12\nABCDEFGHIJKL");
+}
+
+// A file block of any length but a setup file's is no copy of one: writing
+// it back would put other bytes on the instrument under the file's name. The
+// sort and the rename leave such a file where it is.
+void SetupFilesTest::copyThatIsNoSetupFile()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, block);
+    SimCore t(QStringLiteral("127.0.0.211"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.211");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QByteArray original = t.sim->file(Store::Internal, "S0000002");
+    t.sim->setReplyOverride(":SRAM:STUP:NAME S0000002;GET?", block);
+    if (operation == QLatin1String("sort")) {
+        t.core->sorter().SortButClick();
+        QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 15000));
+    } else {
+        t.core->listing().setSelectedRow(1);
+        QVERIFY(t.core->transfer().Rename1Click());
+        QVERIFY(t.waitIdle());
+        t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
+        QVERIFY(t.waitIdle());
+        QVERIFY(!t.session().flags.renameInProgress);
+        QVERIFY(t.sim->file(Store::Internal, "S0000009").isEmpty());
+    }
+    QCOMPARE(t.sim->file(Store::Internal, "S0000002"), original);
+}
+
+void SetupFilesTest::runsRefusedDuringASort_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::newRow("script") << QStringLiteral("script");
+    QTest::newRow("PanelControl") << QStringLiteral("panel");
+}
+
+// A sort owns the link until its files are back: a script or a panel
+// exchange started meanwhile would take its replies, and ending would give
+// the file list its menu back in the middle of the sort.
+void SetupFilesTest::runsRefusedDuringASort()
+{
+    QFETCH(QString, run);
+    kxsim::SimOptions o;
+    o.replyDelayMs = 100;
+    SimCore t(QStringLiteral("127.0.0.214"), o);
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.0.214");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QString script = t.folder() + QStringLiteral("script.txt");
+    QVERIFY(writeFile(script, "SAVE -I NEWSET\r\n"));
+    t.core->setAutoFileText(script);
+    t.core->sorter().SortButClick();
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 1; }));
+    if (run == QLatin1String("script")) {
+        t.core->runner().AutoRunClick();
+        QCOMPARE(t.op.count(QStringLiteral("beep")), 1);
+    } else {
+        QVERIFY(!t.core->panelExchange().panel1Click());
+    }
+    QVERIFY(!t.session().flags.stepsRunning);
+    QVERIFY(!t.core->listing().popupAttached());
+    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 20000));
+    QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
+    QVERIFY(t.core->listing().popupAttached());
+    for (const QByteArray& command : t.sim->commands())
+        QVERIFY(!command.contains("NEWSET"));
 }
 
 void SetupFilesTest::sortThreeFiles()

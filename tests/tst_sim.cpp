@@ -159,6 +159,7 @@ private slots:
     void usecBetween();
     void listenAddressPolicy_data();
     void listenAddressPolicy();
+    void chaosSeedReproducesTheRun();
 
 private:
     void startHost(const SimOptions& options = {});
@@ -936,6 +937,44 @@ void TestSim::listenAddressPolicy()
 {
     QFETCH(QString, address);
     QTEST(isAllowedListenAddress(QHostAddress(address)), "allowed");
+}
+
+// The same seed and the same commands give the same replies, junk,
+// silences and cuts; another seed gives others.
+void TestSim::chaosSeedReproducesTheRun()
+{
+    const auto transcript = [this](bool chaos, quint64 seed) {
+        SimOptions o;
+        o.chaos = chaos;
+        o.chaosSeed = seed;
+        o.chaosMaxDelayMs = 0;
+        startHost(o);
+        QByteArray all;
+        std::unique_ptr<Client> c;
+        const QList<QByteArray> commands{"*IDN?\n", ":SRAM:STUP:LST?\n", ":CARD:STUP:LST?\n",
+                                         ":SRAM:STUP:NAME S0000001;GET?\n"};
+        for (int round = 0; round < 3; ++round) {
+            for (const QByteArray& command : commands) {
+                if (!c || c->socket.state() != QAbstractSocket::ConnectedState) {
+                    c = connectClient();
+                    if (!c) return QByteArray("<no connection>");
+                    all += "<connect>";
+                }
+                c->send(command);
+                // The pieces of one reply come at most 30 ms apart.
+                while (c->socket.waitForReadyRead(150))
+                    all += c->socket.readAll();
+                all += c->socket.readAll();
+                if (c->socket.state() != QAbstractSocket::ConnectedState) all += "<cut>";
+            }
+        }
+        return all;
+    };
+    const QByteArray plain = transcript(false, 0);
+    const QByteArray first = transcript(true, 7);
+    QCOMPARE(transcript(true, 7), first);
+    QVERIFY(first != plain);
+    QVERIFY(transcript(true, 8) != first);
 }
 
 QTEST_GUILESS_MAIN(TestSim)

@@ -34,52 +34,51 @@ IniFile::IniFile(QString path) : path_(std::move(path))
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray all = file.readAll();
     if (all.contains("\r\n")) eol_ = "\r\n";
+    // Each line keeps the carriage return it ended with, so a line the
+    // program does not write goes back exactly as it came, whatever the
+    // other lines end in. Parsing trims it off with the blanks.
     lines_ = all.split('\n');
     if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
-    for (QByteArray& line : lines_)
-        if (line.endsWith('\r')) line.chop(1);
-}
 
-qsizetype IniFile::findSection(const QString& section) const
-{
-    const QByteArray wanted = section.toUtf8();
-    for (qsizetype i = 0; i < lines_.size(); ++i)
-        if (isSection(lines_[i]) &&
-            sectionName(lines_[i]).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-qsizetype IniFile::sectionEnd(qsizetype sectionLine) const
-{
-    qsizetype i = sectionLine + 1;
-    while (i < lines_.size() && !isSection(lines_[i]))
-        ++i;
-    return i;
-}
-
-qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const
-{
-    const QByteArray wanted = key.toUtf8();
-    const qsizetype end = sectionEnd(sectionLine);
-    for (qsizetype i = sectionLine + 1; i < end; ++i) {
+    Section* current = nullptr;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
         const QByteArray& line = lines_[i];
+        if (isSection(line)) {
+            const QByteArray name = sectionName(line).toLower();
+            current = sections_.contains(name) ? nullptr : &sections_[name];
+            if (current) {
+                current->header = i;
+                current->insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!current) continue;
+        // New keys go after the section's last line that is not blank.
+        if (!line.trimmed().isEmpty()) current->insertAt = i + 1;
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0 || line.trimmed().startsWith(';')) continue;
-        if (line.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return i;
+        const QByteArray key = line.left(eq).trimmed().toLower();
+        if (!current->keys.contains(key)) current->keys.insert(key, i);
     }
-    return -1;
+}
+
+const QByteArray* IniFile::find(const QString& section, const QString& key) const
+{
+    const auto s = sections_.constFind(section.toUtf8().toLower());
+    if (s == sections_.cend()) return nullptr;
+    const QByteArray folded = key.toUtf8().toLower();
+    if (const auto k = s->keys.constFind(folded); k != s->keys.cend()) return &lines_[*k];
+    if (const auto a = s->addedKeys.constFind(folded); a != s->addedKeys.cend())
+        return &s->added[*a];
+    return nullptr;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& fallback) const
 {
-    const qsizetype s = findSection(section);
-    if (s < 0) return fallback;
-    const qsizetype k = findKey(s, key);
-    if (k < 0) return fallback;
-    const QByteArray& line = lines_[k];
-    return QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed());
+    const QByteArray* line = find(section, key);
+    if (!line) return fallback;
+    return QString::fromUtf8(line->mid(line->indexOf('=') + 1).trimmed());
 }
 
 bool IniFile::parseInteger(const QString& text, int* value)
@@ -120,22 +119,26 @@ int IniFile::readInteger(const QString& section, const QString& key, int fallbac
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     const QByteArray line = key.toUtf8() + '=' + value.toUtf8();
-    qsizetype s = findSection(section);
-    if (s < 0) {
-        lines_.append('[' + section.toUtf8() + ']');
-        lines_.append(line);
+    // New lines end as the file's lines do; a replaced line as it did.
+    const QByteArray cr = eol_ == "\r\n" ? "\r" : "";
+    const QByteArray name = section.toUtf8().toLower();
+    if (!sections_.contains(name)) {
+        newSections_.append(name);
+        sections_[name].added.append('[' + section.toUtf8() + ']' + cr);
+    }
+    Section& s = sections_[name];
+    const QByteArray folded = key.toUtf8().toLower();
+    if (const auto k = s.keys.constFind(folded); k != s.keys.cend()) {
+        QByteArray& old = lines_[*k];
+        old = line + (old.endsWith('\r') ? "\r" : "");
         return;
     }
-    const qsizetype k = findKey(s, key);
-    if (k >= 0) {
-        lines_[k] = line;
+    if (const auto a = s.addedKeys.constFind(folded); a != s.addedKeys.cend()) {
+        s.added[*a] = line + cr;
         return;
     }
-    // New keys go after the section's last non-blank line.
-    qsizetype at = sectionEnd(s);
-    while (at > s + 1 && lines_[at - 1].trimmed().isEmpty())
-        --at;
-    lines_.insert(at, line);
+    s.addedKeys.insert(folded, s.added.size());
+    s.added.append(line + cr);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -145,12 +148,24 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 
 bool IniFile::save() const
 {
+    // Where each section's new keys go, by line.
+    QHash<qsizetype, const QList<QByteArray>*> insertions;
+    for (const Section& s : sections_)
+        if (s.header >= 0 && !s.added.isEmpty()) insertions.insert(s.insertAt, &s.added);
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    for (const QByteArray& line : lines_) {
-        file.write(line);
-        file.write(eol_);
+    const auto writeLines = [&file](const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines) {
+            file.write(line);
+            file.write("\n");
+        }
+    };
+    for (qsizetype i = 0; i <= lines_.size(); ++i) {
+        if (const auto* added = insertions.value(i)) writeLines(*added);
+        if (i < lines_.size()) writeLines({lines_[i]});
     }
+    for (const QByteArray& name : newSections_)
+        writeLines(sections_[name].added);
     return file.commit();
 }
 

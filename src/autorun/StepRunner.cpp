@@ -52,6 +52,12 @@ void StepRunner::AutoRunClick()
 {
     auto& s = core_.session();
     if (s.flags.stepsRunning) return;
+    // A capture series owns the link until its last picture, a sort until
+    // its files are back: the run's replies would be theirs.
+    if (!s.flags.captureIdle || s.flags.sortPhase != 0) {
+        s.op().beep();
+        return;
+    }
     emit logShown();
     appendLog(QStringLiteral("AutoRun Start"));
     recordScriptHistory();

@@ -23,6 +23,7 @@ CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, 
     // this queued call runs a failure has already been dealt with there.
     connect(&s_.socket(), &QTcpSocket::disconnected, this, &CaptureSeries::socketClosed,
             Qt::QueuedConnection);
+    connect(&s_, &link::Session::handlerInstalled, this, &CaptureSeries::handlerInstalled);
 }
 
 QString CaptureSeries::captureFileName(const QString& folder, qint64 number, const QString& suffix)
@@ -285,15 +286,37 @@ void CaptureSeries::endCaptureSeries(bool replyCompleted)
     if (replyCompleted) f.stepReady = true;
 }
 
-void CaptureSeries::abandonPicture()
+void CaptureSeries::dropPicture()
 {
     if (s_.transferFile.isOpen() && s_.transferFile.fileName() == openPicture_)
         s_.closeTransferFile(true);
+    else if (!openPicture_.isEmpty())
+        QFile::remove(openPicture_);
     openPicture_.clear();
     s_.flags.bitmapStarted = false;
     signatureTail_.clear();
+}
+
+void CaptureSeries::abandonPicture()
+{
+    dropPicture();
     endCaptureSeries();
     s_.setStatus(QStringLiteral("Display取得失敗"));
+}
+
+void CaptureSeries::handlerInstalled(ReplyHandler handler)
+{
+    // Another operation took the link while a picture was awaited: that
+    // picture will not come. The series ends without it, and without
+    // touching the reply the other operation now waits for.
+    if (s_.flags.captureIdle || handler == ReplyHandler::onDisplayReply ||
+        handler == ReplyHandler::ignoreReply)
+        return;
+    dropPicture();
+    captureCount_ = 0;
+    captureIndex_ = 0;
+    namesReady_ = false;
+    s_.flags.captureIdle = true;
 }
 
 void CaptureSeries::linkLost()

@@ -69,6 +69,8 @@ private:
     void socketClosed();
     // The picture in transfer will never complete: its file goes.
     void abandonPicture();
+    void dropPicture();
+    void handlerInstalled(link::ReplyHandler handler);
     void completePicture();
     // Whether a picture may be written under this name, without touching it.
     static bool canReplace(const QString& path);

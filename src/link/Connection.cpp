@@ -33,7 +33,9 @@ void Connection::setAddress(const QString& address)
 
 void Connection::ConnectClick()
 {
-    if (s_.flags.linkIdle && !s_.flags.stepsRunning) connectInstrument();
+    // While a capture series receives its bitmap, an identification asked
+    // for would be read from the picture's bytes.
+    if (s_.flags.linkIdle && !s_.flags.stepsRunning && s_.flags.captureIdle) connectInstrument();
 }
 
 void Connection::QuitClick()
@@ -70,11 +72,15 @@ void Connection::connectInstrument()
 
 void Connection::disconnectInstrument()
 {
+    const bool wasConnected = s_.flags.connected;
     s_.socket().abort();
     s_.flags.connected = false;
     s_.setStatus(QStringLiteral("切断"));
     s_.setConnectStatus(QStringLiteral("Non Connect"));
     forgetIdentity();
+    // What waited for a reply over this connection ends as on a lost link.
+    // A run that connects elsewhere goes on with its next line.
+    if (wasConnected && !s_.flags.stepsRunning) emit s_.linkLost();
 }
 
 void Connection::ClientSocket1Connected()

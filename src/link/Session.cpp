@@ -64,6 +64,9 @@ Session::Session(Operator& op, QObject* parent) : QObject(parent), modal_(*this,
 {
     programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     scratch.setFolder(programFolder + QStringLiteral("scratch"));
+    // The socket keeps at most one receive's worth of a reply not yet read;
+    // the rest waits in the system until the receive events take it.
+    socket_.setReadBufferSize(bufferSize);
     Timer1.setInterval(connectTimeoutMs);
     Timer2.setInterval(stepTimeoutMs);
     connect(&Timer1, &QTimer::timeout, this, &Session::Timer1Timer);

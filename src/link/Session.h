@@ -118,8 +118,9 @@ signals:
     void connectTimedOut();
     // Timer1 expired while a sort runs.
     void sortWatchdogExpired();
-    // The connection failed or was closed by the instrument; emitted after
-    // the link state says so, so that an operation under way can end cleanly.
+    // The connection failed, was closed by the instrument, or the operator
+    // closed it; emitted after the link state says so, so that an operation
+    // under way can end cleanly.
     void linkLost();
     // Another handler took the slot; the operation waiting before has lost
     // its reply.

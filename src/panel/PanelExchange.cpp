@@ -46,7 +46,9 @@ QStringList PanelExchange::sendLines() const
 bool PanelExchange::mayStart() const
 {
     const auto& f = core_.session().flags;
-    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && !f.stepsRunning;
+    // A sort owns the link as a capture series does.
+    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && f.sortPhase == 0 &&
+           !f.stepsRunning;
 }
 
 bool PanelExchange::panel1Click()

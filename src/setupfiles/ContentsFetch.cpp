@@ -59,8 +59,11 @@ void ContentsFetch::ContentsClick()
         return;
     }
     s_.transferSource = entry;
-    if (!transfer_.requestDownload()) {
+    // The link may be found lost while the command goes out: then no file
+    // will come.
+    if (!transfer_.requestDownload() || !f.connected) {
         s_.closeTransferFile(true);
+        QFile::remove(path);
         return;
     }
     entry_ = entry;

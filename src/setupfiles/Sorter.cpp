@@ -30,9 +30,11 @@ Sorter::Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops,
     transfer_.setSortHooks(
         [this] {
             const int i = s_.fetchedCount - 1;
+            // Only a setup file comes back as it went: the write-back sends
+            // exactly a setup file's bytes.
             if (i >= 0 && i < fetchedWhole_.size())
-                fetchedWhole_[i] =
-                    s_.expectedLength > 0 && QFileInfo(localCopy(i)).size() == s_.expectedLength;
+                fetchedWhole_[i] = s_.expectedLength == Transfer::setupFileSize &&
+                                   QFileInfo(localCopy(i)).size() == s_.expectedLength;
             progressed();
             sortStep();
         },

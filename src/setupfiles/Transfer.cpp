@@ -15,8 +15,6 @@ using link::ReplyHandler;
 
 namespace
 {
-constexpr int setupFileSize = 204;
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -190,7 +188,9 @@ Transfer::DownloadStart Transfer::downloadTo(const QString& target)
         return DownloadStart::CannotWrite;
     }
     d.target = target;
-    if (!requestDownload()) {
+    // The link may be found lost while the command goes out; then no reply
+    // will come, and nothing of the fetch may stay behind.
+    if (!requestDownload() || !s_.flags.connected) {
         s_.closeTransferFile();
         link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
         return DownloadStart::Refused;
@@ -283,6 +283,12 @@ void Transfer::listingCompleted()
 
 void Transfer::handlerInstalled(ReplyHandler handler)
 {
+    // A rename whose copy has gone out waits for the upload's prompt; when
+    // another operation takes the link, that prompt will not come. The copy
+    // stays where the status says.
+    if (s_.flags.renameInProgress && !renameUpload_.isEmpty() &&
+        handler != ReplyHandler::onSendFileReply && handler != ReplyHandler::ignoreReply)
+        endRename(QStringLiteral("Rename中断: ") + renameUpload_ + QStringLiteral(" に保存"));
     if (handler == ReplyHandler::onGetFileReply) return;
     // The listing that was to confirm a rename was replaced.
     if (!renameListedName_.isEmpty() && handler != ReplyHandler::onListReply &&
@@ -322,7 +328,8 @@ void Transfer::startNextUpload()
         }
         s_.transferSource = queue_.takeFirst();
         if (!uploadFile()) {
-            queueRunning_ = true;
+            // A link found lost while the file went out has ended the queue.
+            queueRunning_ = s_.flags.connected;
             return;
         }
     }
@@ -377,7 +384,8 @@ bool Transfer::Rename1Click()
         return false;
     }
     s_.transferSource = entry;
-    if (!requestDownload()) {
+    // As for any fetch, the link may be found lost while the command goes out.
+    if (!requestDownload() || !s_.flags.connected) {
         s_.closeTransferFile();
         link::ScratchArea::removeOperationFiles(folder, {copy});
         return false;
@@ -398,8 +406,9 @@ void Transfer::renameEntered(const QString& newName)
         s_.op().beep();
         return;
     }
-    // The old file is deleted only when a whole copy of it is here.
-    if (s_.expectedLength <= 0 || QFileInfo(renameCopy_).size() != s_.expectedLength ||
+    // The old file is deleted only when a whole copy of it is here: a setup
+    // file, which the upload sends back as it is.
+    if (s_.expectedLength != setupFileSize || QFileInfo(renameCopy_).size() != s_.expectedLength ||
         !s_.flags.connected) {
         s_.op().message(QStringLiteral("Error"), QString());
         discardRenameCopy();

@@ -65,6 +65,8 @@ public:
     static QString uploadName(const QString& localPath);
 
     static constexpr int uploadPauseMs = 200;
+    // Every setup file is this long; an upload sends exactly this many bytes.
+    static constexpr int setupFileSize = 204;
     // A file block longer than this is no setup file.
     static constexpr int maxBlockLength = 65536;
     static constexpr int maxHeaderLength = 16;
