@@ -72,14 +72,17 @@ XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
   QT_QPA_PLATFORM=offscreen "$prefix/bin/rezarudo" >"$work/out.txt" 2>&1 &
 pid=$!
 # Closing goes through its SIGTERM handler: wait until it is installed.
-for _ in $(seq 300); do
+# (Up to two minutes: a sanitizer build on a loaded machine starts slowly.)
+for _ in $(seq 1200); do
   caught=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null || true)
   [ -n "$caught" ] && (( (16#$caught >> 14) & 1 )) && break
   kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "rezarudo ended at start"; }
   sleep 0.1
 done
 kill -TERM "$pid"
-wait "$pid" || { cat "$work/out.txt" >&2; fail "rezarudo did not end cleanly"; }
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || { cat "$work/out.txt" >&2; fail "rezarudo did not end cleanly (exit status $status)"; }
 pid=
 [ -f "$home/config/REZarudo/rezarudo.INI" ] || fail "no settings in the user's folder"
 [ -f "$home/config/REZarudo/RIViz.bak" ] || fail "no address history in the user's folder"
