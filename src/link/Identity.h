@@ -21,6 +21,11 @@ struct Identity {
     static float versionNumber(const QString& versionField);
     // Instruments below 1.2 speak the older command set.
     static bool isOldFirmware(const QString& versionField);
+    // Whether 30 bytes read as an identification at all: printable text or
+    // zero bytes only, a model, and a version field that starts with a
+    // number. The connect shows any 30 bytes; a search must tell an
+    // instrument from whatever else answers on the port.
+    static bool looksLikeIdentification(QByteArrayView reply);
 };
 
 } // namespace rz::link

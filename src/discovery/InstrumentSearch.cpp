@@ -1,0 +1,81 @@
+#include "discovery/InstrumentSearch.h"
+
+#include "link/Operator.h"
+
+namespace rz::discovery
+{
+
+InstrumentSearch::InstrumentSearch(link::Operator& op, QObject* parent) : QObject(parent), op_(op)
+{
+    connect(&discovery_, &Discovery::found, &found_, &FoundList::append);
+    connect(&discovery_, &Discovery::progressed, this, &InstrumentSearch::progressChanged);
+    connect(&discovery_, &Discovery::finished, this, &InstrumentSearch::onFinished);
+}
+
+InstrumentSearch::~InstrumentSearch()
+{
+    // The search closes its connections as it goes; nothing here hears it.
+    discovery_.disconnect();
+}
+
+void InstrumentSearch::prepare(const QList<InterfaceAddress>& interfaces, const QString& boxAddress)
+{
+    if (running()) return;
+    setRangesText(discovery::rangesText(defaultRanges(interfaces, boxAddress)));
+}
+
+void InstrumentSearch::setRangesText(const QString& text)
+{
+    if (running() || text == rangesText_) return;
+    rangesText_ = text;
+    emit rangesTextChanged(text);
+}
+
+bool InstrumentSearch::StartClick()
+{
+    if (running()) return false;
+    const RangeList ranges = parseRanges({rangesText_});
+    if (!ranges.ok()) {
+        op_.message(ranges.error, QStringLiteral("Error"));
+        return false;
+    }
+    found_.clear();
+    QSet<quint32> skipped;
+    if (connected_) {
+        skipped.insert(connected_->ip);
+        for (const AddressRange& r : ranges.ranges)
+            if (r.contains(connected_->ip)) {
+                found_.append(*connected_);
+                break;
+            }
+    }
+    discovery_.setSkipped(skipped);
+    setStatus(QStringLiteral("検索中"));
+    emit runningChanged(true);
+    discovery_.start(ranges);
+    return true;
+}
+
+void InstrumentSearch::CancelClick()
+{
+    discovery_.cancel();
+}
+
+void InstrumentSearch::onFinished(bool cancelled)
+{
+    int identified = 0;
+    for (const Finding& f : found_.findings())
+        identified += f.identified ? 1 : 0;
+    setStatus((cancelled ? QStringLiteral("検索中止 %1台") : QStringLiteral("検索終了 %1台"))
+                  .arg(identified));
+    emit runningChanged(false);
+}
+
+void InstrumentSearch::setStatus(const QString& text)
+{
+    if (text == status_) return;
+    status_ = text;
+    emit statusChanged(text);
+}
+
+} // namespace rz::discovery
