@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -62,6 +64,11 @@ int main(int argc, char* argv[])
          "SEED"},
         {"chaos-delay", "Longest random delay of a reply with --chaos, in ms (default 3000).",
          "MS"},
+        {"instrument",
+         "One more instrument on ADDRESS (within 127.0.0.0/8) with its own serial number and "
+         "firmware version (default: those of --serial and --firmware), and the other options as "
+         "given, its stores in memory. Repeat it for each.",
+         "ADDRESS[,SERIAL[,VERSION]]"},
     });
     p.process(app);
 
@@ -99,13 +106,36 @@ int main(int argc, char* argv[])
     o.chaosSeed = o.chaos ? quint64(chaosSeed) : 0;
     o.chaosMaxDelayMs = int(chaosDelay);
 
-    kxsim::SimulatedInstrument sim(o);
-    if (!sim.listen()) {
-        std::fprintf(stderr, "kxsim: cannot listen on %s:%u\n", qPrintable(o.address.toString()),
-                     unsigned(o.port));
-        return 1;
+    QList<kxsim::SimOptions> all{o};
+    for (const QString& more : p.values("instrument")) {
+        const QStringList parts = more.split(QLatin1Char(','));
+        kxsim::SimOptions extra = o;
+        extra.address = QHostAddress(parts.at(0).trimmed());
+        extra.storeFolder.clear();
+        if (parts.size() > 1) extra.serial = parts.at(1).trimmed().toLatin1();
+        if (parts.size() > 2) extra.firmware = parts.at(2).trimmed().toLatin1();
+        if (parts.size() > 3 || !kxsim::isAllowedListenAddress(extra.address)) {
+            std::fprintf(stderr,
+                         "kxsim: --instrument wants ADDRESS[,SERIAL[,VERSION]] with an address "
+                         "in 127.0.0.0/8, not %s\n",
+                         qPrintable(more));
+            return 2;
+        }
+        all.append(extra);
     }
-    std::printf("kxsim listening on %s:%u\n", qPrintable(o.address.toString()), unsigned(o.port));
+
+    std::vector<std::unique_ptr<kxsim::SimulatedInstrument>> sims;
+    for (const kxsim::SimOptions& each : all) {
+        sims.push_back(std::make_unique<kxsim::SimulatedInstrument>(each));
+        if (!sims.back()->listen()) {
+            std::fprintf(stderr, "kxsim: cannot listen on %s:%u\n",
+                         qPrintable(each.address.toString()), unsigned(each.port));
+            return 1;
+        }
+        std::printf("kxsim listening on %s:%u (serial %s, firmware %s)\n",
+                    qPrintable(each.address.toString()), unsigned(each.port),
+                    each.serial.constData(), each.firmware.constData());
+    }
     std::fflush(stdout);
     return app.exec();
 }

@@ -19,10 +19,12 @@ const QList<OptionRule>& options()
         {"-a", "--address", true, {}},
         {nullptr, "--trace", false, {}},
         {"-h", "--help", false, {}},
-        {nullptr, "--json", false, {"panel", "decode", "diff"}},
+        {nullptr, "--json", false, {"panel", "decode", "diff", "discover"}},
         {"-o", "--output", true, {"capture", "encode"}},
         {"-n", "--count", true, {"capture"}},
         {nullptr, "--format", true, {"capture"}},
+        {nullptr, "--range", true, {"discover"}},
+        {nullptr, "--timeout", true, {"discover"}},
     };
     return list;
 }
@@ -31,9 +33,9 @@ const QList<OptionRule>& options()
 
 const QStringList& commandNames()
 {
-    static const QStringList names{"identify", "list",  "recall", "save", "delete",
-                                   "get",      "put",   "rename", "sort", "capture",
-                                   "run",      "panel", "decode", "diff", "encode"};
+    static const QStringList names{"identify", "list",   "recall", "save",    "delete", "get",
+                                   "put",      "rename", "sort",   "capture", "run",    "panel",
+                                   "decode",   "diff",   "encode", "discover"};
     return names;
 }
 
@@ -117,6 +119,15 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             c.count = g.value.toInt(&ok);
             if (!ok || c.count < 1 || c.count > 20) {
                 c.error = QStringLiteral("%1 wants a number from 1 to 20").arg(g.name);
+                return c;
+            }
+        } else if (longName == QLatin1String("--range")) {
+            c.ranges << g.value;
+        } else if (longName == QLatin1String("--timeout")) {
+            bool ok = false;
+            c.timeoutMs = g.value.toInt(&ok);
+            if (!ok || c.timeoutMs < 50 || c.timeoutMs > 60000) {
+                c.error = QStringLiteral("%1 wants milliseconds from 50 to 60000").arg(g.name);
                 return c;
             }
         } else if (longName == QLatin1String("--format")) {

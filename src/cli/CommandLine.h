@@ -16,10 +16,12 @@ struct CommandLine {
     bool trace = false;
     bool help = false;
 
-    bool json = false;                      // panel, decode, diff
+    bool json = false;                      // panel, decode, diff, discover
     QString output;                         // -o: capture's folder, encode's file
     int count = 1;                          // capture -n
     QString format = QStringLiteral("bmp"); // capture --format
+    QStringList ranges;                     // discover --range, each as given
+    int timeoutMs = 0;                      // discover --timeout; 0: the default
 
     // A usage error; empty when the line is well formed so far.
     QString error;

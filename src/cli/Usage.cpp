@@ -71,6 +71,22 @@ const QMap<QString, Help>& helps()
             "Offline: the reverse of decode --json. Starts from \"raw\" (zeros\n"
             "without it) and writes every field given over it; \"shown\" texts are\n"
             "ignored. Default OUT: FILE with .set in place of .json."}},
+        {"discover", {"discover [--range RANGE]... [--timeout MS] [--json]",
+            "Finds the instruments on the network: asks every address of the ranges\n"
+            "for its identification on port 5198, 128 addresses at a time, and\n"
+            "prints a line for each address that answers, as it answers: the\n"
+            "instrument's model, serial number and firmware, or that it answers on\n"
+            "5198 but is not identified (no identification of 30 bytes within the\n"
+            "time-out, or junk). Addresses that refuse or never answer are left out.\n"
+            "RANGE is A.B.C.D/NN (the network's hosts) or A.B.C.D-E.F.G.H; give\n"
+            "--range once for each range; at most 4096 addresses in all. Without\n"
+            "--range: the networks of this machine's interfaces (the /24 around its\n"
+            "address where a network is larger), and the /24 of --address or\n"
+            "KX_ADDRESS when that lies outside them. MS: the time each address has\n"
+            "from the connect to its identification (default 1500). --json prints\n"
+            "the lines on standard error and, at the end, an array of every address\n"
+            "that answered on standard output. Exit status 0 when an instrument was\n"
+            "identified, 1 when none was, 2 for a malformed or too large range."}},
     };
     return map;
 }
@@ -87,8 +103,9 @@ QString usage()
                        "files read, compared and written offline.\n"
                        "\n"
                        "Commands:\n");
-    for (const char* name : {"identify", "list", "recall", "save", "delete", "get", "put", "rename",
-                             "sort", "capture", "run", "panel", "decode", "diff", "encode"})
+    for (const char* name :
+         {"identify", "list", "recall", "save", "delete", "get", "put", "rename", "sort", "capture",
+          "run", "panel", "decode", "diff", "encode", "discover"})
         text += QStringLiteral("  %1\n").arg(QLatin1String(helps().value(name).synopsis));
     text += QStringLiteral(
         "\n"

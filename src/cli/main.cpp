@@ -3,6 +3,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
+#include "cli/DiscoverCommand.h"
 #include "cli/InstrumentCommands.h"
 #include "cli/OfflineCommands.h"
 #include "cli/Usage.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     if (line.command == QLatin1String("decode")) return decodeCommand(line, console);
     if (line.command == QLatin1String("diff")) return diffCommand(line, console);
     if (line.command == QLatin1String("encode")) return encodeCommand(line, console);
+    if (line.command == QLatin1String("discover")) return discoverCommand(line, console);
     InstrumentCommands commands(line, console);
     return commands.run();
 }

@@ -4,6 +4,7 @@ set(RZ_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CliOperator.h
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.h ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Console.h ${CMAKE_CURRENT_LIST_DIR}/Console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DiscoverCommand.h ${CMAKE_CURRENT_LIST_DIR}/DiscoverCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstrumentCommands.h ${CMAKE_CURRENT_LIST_DIR}/InstrumentCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkTrace.h ${CMAKE_CURRENT_LIST_DIR}/LinkTrace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OfflineCommands.h ${CMAKE_CURRENT_LIST_DIR}/OfflineCommands.cpp
