@@ -1,6 +1,8 @@
 #include "dialogs/AddressBook.h"
 
+#include "discovery/AddressRange.h"
 #include "link/Connection.h"
+#include "link/Identity.h"
 #include "link/Operator.h"
 
 #include <QStringListModel>
@@ -33,6 +35,19 @@ bool AddressBook::SetClick(const link::LinkFlags& flags, QStringListModel& addre
                            link::Connection& connection, const std::function<void()>& showModal)
 {
     if (!flags.linkIdle) return false;
+    connected_.reset();
+    quint32 ip = 0;
+    if (flags.connected && discovery::parseIPv4(connection.peerAddress(), &ip)) {
+        discovery::Finding f;
+        f.ip = ip;
+        f.address = connection.peerAddress();
+        f.identified = true;
+        f.model = connection.model();
+        f.serialNo = connection.serialNo();
+        f.version = connection.version();
+        f.olderCommandSet = link::Identity::isOldFirmware(f.version);
+        connected_ = f;
+    }
     open(addressItems.stringList(), connection.address());
     showModal();
     // Additions and deletions stand even after a cancel.
@@ -67,6 +82,19 @@ void AddressBook::AddClick()
     emit entriesChanged();
     select(int(entries_.size()) - 1);
     setNewAddress(QString());
+}
+
+void AddressBook::addFound(const QString& address)
+{
+    if (address.isEmpty()) return;
+    const qsizetype row = entries_.indexOf(address);
+    if (row >= 0) {
+        select(int(row));
+        return;
+    }
+    entries_.append(address);
+    emit entriesChanged();
+    select(int(entries_.size()) - 1);
 }
 
 void AddressBook::Delete1Click()

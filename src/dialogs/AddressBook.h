@@ -1,11 +1,13 @@
 #pragma once
 
+#include "discovery/Finding.h"
 #include "link/LinkFlags.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QStringListModel;
 
@@ -47,7 +49,16 @@ public:
     // The dialog opens on this list and address box text.
     void open(const QStringList& items, const QString& addressText);
 
+    // The address box's text when the dialog was opened.
+    QString currentAddress() const { return currentAddress_; }
+    // The instrument the program was connected to when the dialog was
+    // opened, as it identified itself; none when not connected.
+    std::optional<discovery::Finding> connectedInstrument() const { return connected_; }
+
     void AddClick();
+    // An address picked in the search window joins the list (once) and is
+    // selected.
+    void addFound(const QString& address);
     void Delete1Click();
     void SetupBottonClick();
     // Also the close box and Escape: every way out but "設定" is a cancel.
@@ -74,6 +85,7 @@ private:
     QStringList entries_;
     int selectedRow_ = noRow;
     QString newAddress_;
+    std::optional<discovery::Finding> connected_;
 };
 
 } // namespace rz::dialogs

@@ -2,6 +2,7 @@
 
 #include "app/DesignFont.h"
 #include "dialogs/CentreOnScreen.h"
+#include "dialogs/TSearchForm.h"
 
 #include <QAction>
 #include <QFrame>
@@ -15,7 +16,7 @@
 namespace rz::dialogs
 {
 
-TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent), book_(op)
+TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent), op_(op), book_(op)
 {
     setObjectName(QStringLiteral("SetAddress"));
     setWindowTitle(QStringLiteral("IPアドレス設定"));
@@ -29,6 +30,10 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     StaticText1 = new QLabel(QStringLiteral("IPアドレス"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(16, 14, 120, 18);
+    SearchBtn = new QPushButton(QStringLiteral("検索"), this);
+    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
+    SearchBtn->setGeometry(184, 11, 70, 21);
+    SearchBtn->setAutoDefault(false);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(16, 34, 238, 76);
@@ -73,10 +78,23 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
         accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &TSetAddress::reject);
+    connect(SearchBtn, &QPushButton::clicked, this, &TSetAddress::SearchBtnClick);
+}
+
+// The search window opens with the default ranges, to be edited before the
+// search starts; it stays modal to this dialog.
+void TSetAddress::SearchBtnClick()
+{
+    if (!searchForm_) searchForm_ = new TSearchForm(book_, op_, this);
+    discovery::InstrumentSearch& search = searchForm_->search();
+    search.setConnected(book_.connectedInstrument());
+    search.prepare(interfaces_(), book_.currentAddress());
+    searchForm_->open();
 }
 
 void TSetAddress::reject()
 {
+    if (searchForm_) searchForm_->reject();
     book_.CancelBtnClick();
     QDialog::reject();
 }

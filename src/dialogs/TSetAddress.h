@@ -1,8 +1,11 @@
 #pragma once
 
 #include "dialogs/AddressBook.h"
+#include "discovery/DefaultRanges.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -15,6 +18,8 @@ class QPushButton;
 namespace rz::dialogs
 {
 
+class TSearchForm;
+
 // "IPアドレス設定": edits the list of instrument addresses and picks one.
 // The decisions are the address book's; the dialog shows it and passes the
 // operator's clicks on.
@@ -25,12 +30,20 @@ public:
     explicit TSetAddress(link::Operator& op, QWidget* parent = nullptr);
 
     AddressBook& book() { return book_; }
+    // The search window, made at the first "検索".
+    TSearchForm* searchForm() const { return searchForm_; }
+    // Where the search's default ranges come from: the machine's interfaces.
+    void setInterfaceSource(std::function<QList<discovery::InterfaceAddress>()> source)
+    {
+        interfaces_ = std::move(source);
+    }
 
     QFrame* Bevel1;
     QLabel* StaticText1;
     QListWidget* ListBox1;
     QLineEdit* Edit1;
     QPushButton* Add;
+    QPushButton* SearchBtn;
     QPushButton* SetupBotton;
     QPushButton* CancelBtn;
     QMenu* PopupMenu_add;
@@ -46,8 +59,12 @@ private:
     void showEntries();
     void showSelection(int row);
     void ListBox1Selected();
+    void SearchBtnClick();
 
+    link::Operator& op_;
     AddressBook book_;
+    TSearchForm* searchForm_ = nullptr;
+    std::function<QList<discovery::InterfaceAddress>()> interfaces_ = discovery::systemInterfaces;
 };
 
 } // namespace rz::dialogs

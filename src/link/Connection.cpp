@@ -31,6 +31,11 @@ void Connection::setAddress(const QString& address)
     emit addressChanged(address_);
 }
 
+QString Connection::peerAddress() const
+{
+    return s_.flags.connected ? s_.socket().peerAddress().toString() : QString();
+}
+
 void Connection::ConnectClick()
 {
     // While a capture series receives its bitmap, an identification asked

@@ -20,6 +20,9 @@ public:
     QString address() const { return address_; }
     void setAddress(const QString& address);
 
+    // The address of the open connection as dotted text; empty when none.
+    QString peerAddress() const;
+
     QString model() const { return model_; }
     QString serialNo() const { return serialNo_; }
     QString version() const { return version_; }
