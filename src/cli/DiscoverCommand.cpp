@@ -68,7 +68,7 @@ int discoverCommand(const CommandLine& line, Console& console)
     console.note(QStringLiteral("searching %1 (%2 addresses, at most %3 s)")
                      .arg(discovery::rangesText(ranges.ranges))
                      .arg(count)
-                     .arg((search.worstCaseMs(count) + 999) / 1000));
+                     .arg(double(search.worstCaseMs(count)) / 1000, 0, 'f', 1));
 
     QEventLoop loop;
     QObject::connect(&search, &discovery::Discovery::found, &loop,
