@@ -31,10 +31,10 @@ public:
     // larger crowd would gain little and looks like an attack to some
     // firewalls and uses more descriptors.
     static constexpr int DefaultInFlight = 128;
-    // Each address has 1.5 s from the connect attempt to its 30th byte. An
-    // instrument on the lab network accepts within milliseconds and
-    // answers "*IDN?" well within a second; a missing host otherwise holds
-    // its slot for the system's own connect time-out (seconds to minutes).
+    // Each address has 1.5 s from the connect attempt to its 30th byte: an
+    // instrument on the lab network accepts within milliseconds and answers
+    // "*IDN?" well within a second, while an address with nothing behind it
+    // would otherwise hold its slot for the system's own connect time-out.
     static constexpr int DefaultTimeoutMs = 1500;
 
     explicit Discovery(QObject* parent = nullptr);
