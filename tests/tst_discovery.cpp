@@ -3,6 +3,7 @@
 // machine's own networks), and searches of 127.0.50.0/24 with simulators,
 // a listener that never answers and one that answers junk.
 #include "AnswerPeer.h"
+#include "RawPeer.h"
 #include "SimCore.h"
 
 #include "discovery/DefaultRanges.h"
@@ -59,6 +60,7 @@ private slots:
     void findsTheInstrumentsOfASubnet();
     void eachAnswer_data();
     void eachAnswer();
+    void neverAcceptedIsNotReported();
     void cancelClosesEverything();
     void skippedAddressIsNeverAsked();
 };
@@ -330,6 +332,26 @@ void DiscoveryTest::eachAnswer()
     QTRY_COMPARE(peer.open(), 0);
 }
 
+// A handshake that is never answered: the connect attempt ends with the
+// time-out, and the address is not reported.
+void DiscoveryTest::neverAcceptedIsNotReported()
+{
+    SilentListener unanswered(QStringLiteral("127.0.50.50"));
+    QVERIFY(unanswered.ready());
+    AnswerPeer beside(QStringLiteral("127.0.50.51"));
+    QVERIFY(beside.listening());
+    Discovery d;
+    d.setTimeoutMs(1000);
+    QSignalSpy found(&d, &Discovery::found);
+    QSignalSpy finished(&d, &Discovery::finished);
+    QVERIFY(d.start(parseRanges({"127.0.50.50-127.0.50.51"})));
+    QVERIFY(finished.wait(int(d.worstCaseMs(2)) * 2 + 5000));
+    QCOMPARE(d.decided(), 2);
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.first().first().value<Finding>().address, QStringLiteral("127.0.50.51"));
+    QCOMPARE(d.openConnections(), 0);
+}
+
 void DiscoveryTest::cancelClosesEverything()
 {
     // Three listeners that never answer, and a time-out far beyond the test.
@@ -364,7 +386,7 @@ void DiscoveryTest::skippedAddressIsNeverAsked()
 {
     kxsim::SimHost a(instrument("127.0.50.120", "40001", "1.30"));
     kxsim::SimHost b(instrument("127.0.50.121", "40002", "1.30"));
-    QVERIFY(a.start() && b.start());
+    QVERIFY2(a.start() && b.start(), "a simulator cannot listen on 127.0.50.120 or .121");
     Discovery d;
     d.setSkipped({ip("127.0.50.120")});
     QSignalSpy finished(&d, &Discovery::finished);

@@ -134,7 +134,8 @@ void SearchWindowTest::searchAndAdd()
     kxsim::SimHost a(instrument(QStringLiteral("127.0.51.10"), "50001", "1.30"));
     kxsim::SimHost b(instrument(QStringLiteral("127.0.51.11"), "50002", "1.10"));
     kxsim::SimHost c(instrument(QStringLiteral("127.0.51.12"), "50003", "2.00"));
-    QVERIFY(own.start() && a.start() && b.start() && c.start());
+    QVERIFY2(own.start() && a.start() && b.start() && c.start(),
+             "a simulator cannot listen on 127.0.51.5, .10, .11 or .12");
     AnswerPeer silent(QStringLiteral("127.0.51.20"));
     AnswerPeer junk(QStringLiteral("127.0.51.21"), "HTTP/1.0 400 Bad Request\r\n\r\n");
     QVERIFY(silent.listening() && junk.listening());
