@@ -10,6 +10,8 @@
 #include "TestFiles.h"
 #include "widgets/Cspinedit_f.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -113,6 +115,8 @@ private slots:
     void stored();
     void channelOnOff();
     void couplingAndToggles();
+    void twoStateButtonsReachTheRecord_data();
+    void twoStateButtonsReachTheRecord();
     void tvTrigger();
     void timeBaseSelection();
     void bandwidthLimitInAllBlocks();
@@ -573,6 +577,99 @@ void TestPanelWindow::couplingAndToggles()
     sent = t.set();
     QCOMPARE(int(sent.channels[2].dc), 1);
     QCOMPARE(int(sent.chop), 0);
+}
+
+// The field of the record a two-state button sets.
+static int fieldOf(const PanelSettings& p, const QString& name)
+{
+    if (name == QLatin1String("dc1")) return p.channels[0].dc;
+    if (name == QLatin1String("dc4")) return p.channels[3].dc;
+    if (name == QLatin1String("input50_2")) return p.channels[1].input50;
+    if (name == QLatin1String("gnd1")) return p.channels[0].gnd;
+    if (name == QLatin1String("gnd2")) return p.channels[1].gnd;
+    if (name == QLatin1String("add")) return p.add;
+    if (name == QLatin1String("inv")) return p.inv;
+    if (name == QLatin1String("chop")) return p.chop;
+    if (name == QLatin1String("selectB")) return p.selectB;
+    if (name == QLatin1String("slopeMinus")) return p.slopeMinus;
+    return -1;
+}
+
+// A button put down (or toggled) without the mouse: through the accessibility
+// interface's toggle action, or the space bar.
+static void pressWithoutMouse(QToolButton* b, const QString& way)
+{
+    if (way == QLatin1String("key")) {
+        QTest::keyClick(b, Qt::Key_Space);
+        return;
+    }
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(b);
+    QVERIFY(face && face->actionInterface());
+    const QString action = QAccessibleActionInterface::toggleAction();
+    QVERIFY(face->actionInterface()->actionNames().contains(action));
+    const bool before = b->isChecked();
+    face->actionInterface()->doAction(action);
+    QVERIFY(b->isChecked() != before);
+}
+
+void TestPanelWindow::twoStateButtonsReachTheRecord_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("on");  // the button put down first
+    QTest::addColumn<QString>("off"); // then this one (its partner, or itself again)
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("downValue");
+    QTest::addColumn<int>("upValue");
+    struct Row {
+        const char *on, *off, *field;
+        int down, up;
+    };
+    const Row rows[] = {
+        {"AC_C1", "DC_C1", "dc1", 0, 1},
+        {"AC_C4", "DC_C4", "dc4", 0, 1},
+        {"Cupl50_C2", "Cupl1M_C2", "input50_2", 1, 0},
+        {"GND_C1", "GND_C1", "gnd1", 1, 0},
+        {"GND_C2", "GND_C2", "gnd2", 1, 0},
+        {"ADD", "ADD", "add", 1, 0},
+        {"INV", "INV", "inv", 1, 0},
+        {"CHOP", "ALT", "chop", 1, 0},
+        {"Select_B", "Select_A", "selectB", 1, 0},
+        {"SlopeM", "SlopeP", "slopeMinus", 1, 0},
+    };
+    // A two-state button offers the toggle action, not the press action.
+    for (const char* way : {"toggle action", "key"})
+        for (const Row& r : rows)
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(way), QLatin1String(r.on))))
+                << QString::fromLatin1(way) << QString::fromLatin1(r.on)
+                << QString::fromLatin1(r.off) << QString::fromLatin1(r.field) << r.down << r.up;
+}
+
+void TestPanelWindow::twoStateButtonsReachTheRecord()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, on);
+    QFETCH(QString, off);
+    QFETCH(QString, field);
+    QFETCH(int, downValue);
+    QFETCH(int, upValue);
+    PanelWindow t;
+    QVERIFY(t.open(basePanel()));
+    auto* first = t.w.findChild<QToolButton*>(on);
+    auto* second = t.w.findChild<QToolButton*>(off);
+    QVERIFY(first && second);
+    QCOMPARE(fieldOf(t.set(), field), upValue);
+
+    pressWithoutMouse(first, way);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(first->isChecked());
+    QCOMPARE(fieldOf(t.w.settings(), field), downValue);
+    QCOMPARE(fieldOf(t.set(), field), downValue);
+
+    pressWithoutMouse(second, way);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(fieldOf(t.w.settings(), field), upValue);
+    QCOMPARE(fieldOf(t.set(), field), upValue);
 }
 
 void TestPanelWindow::tvTrigger()

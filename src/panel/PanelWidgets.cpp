@@ -51,6 +51,22 @@ void group(QToolButton* first, QToolButton* second)
     g->addButton(second);
 }
 
+void onDown(QToolButton* button, QObject* context, const bool* quiet, std::function<void()> handler)
+{
+    QObject::connect(button, &QToolButton::toggled, context,
+                     [quiet, handler = std::move(handler)](bool down) {
+                         if (down && !*quiet) handler();
+                     });
+}
+
+void onToggle(QToolButton* button, QObject* context, const bool* quiet,
+              std::function<void()> handler)
+{
+    QObject::connect(button, &QToolButton::toggled, context, [quiet, handler = std::move(handler)] {
+        if (!*quiet) handler();
+    });
+}
+
 QSlider* trackBar(const QString& name, int maximum, int lineStep, QWidget* parent,
                   const QRect& geometry)
 {

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
+class QObject;
 class QSlider;
 class QToolButton;
 class QWidget;
@@ -24,6 +27,14 @@ QToolButton* speedButton(const QString& name, const QString& text, QWidget* pare
                          const QRect& geometry);
 // Two speed buttons of which at most one is down.
 void group(QToolButton* first, QToolButton* second);
+// Runs handler each time the button goes down, or (onToggle) changes state,
+// however that happens: a click, the keyboard, or an assistive tool's toggle
+// action, which emits no clicked(). Not while *quiet is set: the window is
+// setting the buttons from its record.
+void onDown(QToolButton* button, QObject* context, const bool* quiet,
+            std::function<void()> handler);
+void onToggle(QToolButton* button, QObject* context, const bool* quiet,
+              std::function<void()> handler);
 QSlider* trackBar(const QString& name, int maximum, int lineStep, QWidget* parent,
                   const QRect& geometry);
 QFrame* frame(const QString& name, QWidget* parent, const QRect& geometry);

@@ -159,29 +159,29 @@ void TPanelControl::connectChannel(int c)
     connect(p->Offset, &widgets::TCSpinEdit_F::changed, this, [this, c] {
         if (!updating_) Offset_CnChange(c);
     });
-    connect(p->DC, &QToolButton::clicked, this, [this, c] { DC_CnClick(c); });
-    connect(p->AC, &QToolButton::clicked, this, [this, c] { AC_CnClick(c); });
+    onDown(p->DC, this, &updating_, [this, c] { DC_CnClick(c); });
+    onDown(p->AC, this, &updating_, [this, c] { AC_CnClick(c); });
     if (!hasInputSelector(c)) return;
-    connect(p->Cupl1M, &QToolButton::clicked, this, [this, c] { Cupl1M_CnClick(c); });
-    connect(p->Cupl50, &QToolButton::clicked, this, [this, c] { Cupl50_CnClick(c); });
-    connect(p->GND, &QToolButton::clicked, this, [this, c] { GND_CnClick(c); });
+    onDown(p->Cupl1M, this, &updating_, [this, c] { Cupl1M_CnClick(c); });
+    onDown(p->Cupl50, this, &updating_, [this, c] { Cupl50_CnClick(c); });
+    onToggle(p->GND, this, &updating_, [this, c] { GND_CnClick(c); });
 }
 
 void TPanelControl::connectControls()
 {
     for (int c = 0; c < kChannelCount; ++c)
         connectChannel(c);
-    connect(ADD, &QToolButton::clicked, this, &TPanelControl::ADDClick);
-    connect(INV, &QToolButton::clicked, this, &TPanelControl::INVClick);
+    onToggle(ADD, this, &updating_, [this] { ADDClick(); });
+    onToggle(INV, this, &updating_, [this] { INVClick(); });
 
     connect(Mode, &QComboBox::activated, this, &TPanelControl::ModeChange);
     connect(SweepMode, &QComboBox::activated, this, &TPanelControl::SweepModeChange);
-    connect(ALT, &QToolButton::clicked, this, &TPanelControl::ALTClick);
-    connect(CHOP, &QToolButton::clicked, this, &TPanelControl::CHOPClick);
+    onDown(ALT, this, &updating_, [this] { ALTClick(); });
+    onDown(CHOP, this, &updating_, [this] { CHOPClick(); });
     connect(BWL, &QComboBox::activated, this, &TPanelControl::BWLChange);
 
-    connect(Select_A, &QToolButton::clicked, this, &TPanelControl::Select_AClick);
-    connect(Select_B, &QToolButton::clicked, this, &TPanelControl::Select_BClick);
+    onDown(Select_A, this, &updating_, [this] { Select_AClick(); });
+    onDown(Select_B, this, &updating_, [this] { Select_BClick(); });
     connect(TDIV_A, &QComboBox::activated, this, &TPanelControl::TDIV_AChange);
     connect(TDIV_B, &QComboBox::activated, this, &TPanelControl::TDIV_BChange);
     connect(TrigsourceA, &QComboBox::activated, this, &TPanelControl::TrigsourceAChange);
@@ -190,8 +190,8 @@ void TPanelControl::connectControls()
     connect(TrigCuplTV, &QComboBox::activated, this, &TPanelControl::TrigCuplTVChange);
     connect(TrigLevelA, &widgets::TCSpinEdit_F::changed, this, &TPanelControl::levelTextChanged);
     connect(TrigLevelA, &QLineEdit::editingFinished, this, &TPanelControl::levelEditFinished);
-    connect(SlopeM, &QToolButton::clicked, this, &TPanelControl::SlopeMClick);
-    connect(SlopeP, &QToolButton::clicked, this, &TPanelControl::SlopePClick);
+    onDown(SlopeM, this, &updating_, [this] { SlopeMClick(); });
+    onDown(SlopeP, this, &updating_, [this] { SlopePClick(); });
 
     connect(SETUP, &QPushButton::clicked, this, &TPanelControl::SETUPClick);
     connect(Cancel, &QPushButton::clicked, this, &TPanelControl::CancelClick);
