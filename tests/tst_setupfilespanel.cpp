@@ -202,6 +202,10 @@ private slots:
     void refusedTreeSelectionSnapsBack_data();
     void refusedTreeSelectionSnapsBack();
     void sortButtonPressedTwice();
+    void keysDriveTheMenuPaths_data();
+    void keysDriveTheMenuPaths();
+    void keysOpenMenuAndRenameField_data();
+    void keysOpenMenuAndRenameField();
 };
 
 void SetupFilesPanelTest::treeAndMenuAtStart()
@@ -753,6 +757,128 @@ void SetupFilesPanelTest::sortButtonPressedTwice()
     QCOMPARE(fetches, 3);
     QCOMPARE(p.panel.FileList->model()->rowCount(), 3);
     QCOMPARE(p.t.sim->file(Store::Internal, "S0000001"), QByteArray(204, '1'));
+}
+
+// Each key goes the way of its menu item or button, refused where the mouse
+// would be: the instrument's log says what reached it.
+void SetupFilesPanelTest::keysDriveTheMenuPaths_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("onTree");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");        // selected first with the arrow keys; -1 none
+    QTest::addColumn<QString>("refuse"); // "", "detached" (a sort or run has the menu), "running"
+    QTest::addColumn<QList<QByteArray>>("commands");
+
+    using L = QList<QByteArray>;
+    const QByteArray nu("1.30");
+    const QByteArray old("1.10");
+    QTest::newRow("Delete") << nu << false << int(Qt::Key_Delete) << 1 << QString()
+                            << L{":CARD:STUP:NAME S0000011.set;DEL", ":CARD:STUP:LST?"};
+    QTest::newRow("Delete, no row") << nu << false << int(Qt::Key_Delete) << -1 << QString() << L{};
+    QTest::newRow("Delete, menu taken")
+        << nu << false << int(Qt::Key_Delete) << 1 << QStringLiteral("detached") << L{};
+    QTest::newRow("Delete, older set")
+        << old << false << int(Qt::Key_Delete) << 1 << QString() << L{};
+    QTest::newRow("F5 on the list")
+        << nu << false << int(Qt::Key_F5) << 0 << QString() << L{":CARD:STUP:LST?"};
+    QTest::newRow("F5 on the tree")
+        << nu << true << int(Qt::Key_F5) << -1 << QString() << L{":CARD:STUP:LST?"};
+    QTest::newRow("F5 during a run")
+        << nu << false << int(Qt::Key_F5) << 0 << QStringLiteral("running") << L{};
+    QTest::newRow("Enter on the tree")
+        << nu << true << int(Qt::Key_Return) << -1 << QString() << L{":CARD:STUP:LST?"};
+    QTest::newRow("Enter on the tree during a run")
+        << nu << true << int(Qt::Key_Return) << -1 << QStringLiteral("running") << L{};
+    QTest::newRow("Up on the tree lists the other store")
+        << nu << true << int(Qt::Key_Up) << -1 << QString() << L{":SRAM:STUP:LST?"};
+    QTest::newRow("Up on the tree during a run")
+        << nu << true << int(Qt::Key_Up) << -1 << QStringLiteral("running") << L{};
+}
+
+void SetupFilesPanelTest::keysDriveTheMenuPaths()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(bool, onTree);
+    QFETCH(int, key);
+    QFETCH(int, row);
+    QFETCH(QString, refuse);
+    QFETCH(QList<QByteArray>, commands);
+
+    Page p(QStringLiteral("127.0.1.1"), firmware(version));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Card));
+    QListView* list = p.panel.FileList;
+    list->setFocus();
+    if (row >= 0) {
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Home);
+    }
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(p.t.core->listing().selectedRow(), row);
+    p.t.op.yesNoAnswers.enqueue(true); // the delete's question
+    auto& f = p.t.session().flags;
+    if (refuse == QLatin1String("detached")) p.t.core->listing().setPopupAttached(false);
+    if (refuse == QLatin1String("running")) f.stepsRunning = true;
+    p.t.sim->clearLog();
+
+    QWidget* target = onTree ? static_cast<QWidget*>(p.panel.KXList) : list;
+    QTest::keyClick(target, Qt::Key(key));
+    f.stepsRunning = false;
+    QCOMPARE(p.commandsSoFar(), commands);
+    QCOMPARE(p.t.op.count(QStringLiteral("message")), 0);
+    p.t.core->listing().setPopupAttached(true);
+}
+
+void SetupFilesPanelTest::keysOpenMenuAndRenameField_data()
+{
+    QTest::addColumn<QString>("keys"); // "menu key", "Shift+F10" or "F2"
+    QTest::addColumn<bool>("detached");
+    for (const char* k : {"menu key", "Shift+F10", "F2"}) {
+        QTest::newRow(k) << QString::fromLatin1(k) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, menu taken").arg(QLatin1String(k))))
+            << QString::fromLatin1(k) << true;
+    }
+}
+
+void SetupFilesPanelTest::keysOpenMenuAndRenameField()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, detached);
+    Page p(QStringLiteral("127.0.1.1"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    QListView* list = p.panel.FileList;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(p.t.core->listing().selectedRow(), 1);
+    p.t.core->listing().setPopupAttached(!detached);
+
+    if (keys == QLatin1String("menu key")) {
+        // What the platform makes of the menu key: a keyboard context-menu
+        // event for the widget with the focus.
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                list->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(list, &event);
+    } else if (keys == QLatin1String("Shift+F10")) {
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(list, Qt::Key_F2);
+    }
+    const bool menu = keys != QLatin1String("F2");
+    QCOMPARE(p.panel.PopupMenu1->isVisible(), menu && !detached);
+    QCOMPARE(p.panel.renameEdit->isVisible(), !menu && !detached);
+    // The menu acts on the row chosen with the keys, wherever the event was.
+    QCOMPARE(p.t.core->listing().selectedRow(), 1);
+    if (!menu && !detached) {
+        QCOMPARE(p.panel.renameEdit->text(), p.t.core->listing().entries().at(1));
+        QVERIFY(p.panel.renameEdit->hasFocus() || !QApplication::focusWidget());
+    }
+    p.panel.PopupMenu1->hide();
+    p.t.core->listing().setPopupAttached(true);
 }
 
 QTEST_MAIN(SetupFilesPanelTest)

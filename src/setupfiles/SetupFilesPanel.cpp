@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -77,16 +79,22 @@ SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWi
 
     renameEdit = new QLineEdit(this);
     renameEdit->setObjectName(QStringLiteral("renameEdit"));
+    renameEdit->setAccessibleName(QStringLiteral("名前の変更"));
     renameEdit->hide();
 
     buildPopupMenu();
     setKXListWidth(150);
+
+    KXList->installEventFilter(this);
+    FileList->installEventFilter(this);
 }
 
 SetupFilesPanel::~SetupFilesPanel()
 {
     // The field goes with the panel; its hiding then abandons nothing.
     renameEdit->removeEventFilter(this);
+    KXList->removeEventFilter(this);
+    FileList->removeEventFilter(this);
     core_ = nullptr;
 }
 
@@ -256,6 +264,53 @@ void SetupFilesPanel::FileListContextMenu(const QPoint& pos)
     PopupMenu1->popup(FileList->viewport()->mapToGlobal(pos));
 }
 
+// The menu key (delivered as a keyboard context-menu event) or Shift+F10:
+// the pop-up menu for the selected row, beside it. Refused, like the mouse's
+// right click, while a sort or a run has taken the menu away.
+void SetupFilesPanel::keyboardMenu()
+{
+    if (!core_ || !core_->listing().popupAttached()) return;
+    const QModelIndex current = FileList->model()->index(core_->listing().selectedRow(), 0);
+    const QRect row = FileList->visualRect(current);
+    const QPoint at = current.isValid() ? row.bottomLeft() : QPoint(0, 0);
+    PopupMenu1->popup(FileList->viewport()->mapToGlobal(at));
+}
+
+// A key for a menu item does what the item does, and only when the mouse
+// could choose it: the menu attached and the item enabled.
+void SetupFilesPanel::triggerFromKey(QAction* item)
+{
+    if (core_ && core_->listing().popupAttached() && item->isEnabled()) item->trigger();
+}
+
+bool SetupFilesPanel::pageKeyPressed(QObject* watched, QKeyEvent* key)
+{
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F5 && plain) {
+        if (UpdataBut->isEnabled()) UpdataBut->click();
+        return true;
+    }
+    if (watched == KXList && plain &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        if (core_) core_->listing().KXListDblClick();
+        return true;
+    }
+    if (watched != FileList) return false;
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+        keyboardMenu();
+        return true;
+    }
+    if (key->key() == Qt::Key_F2 && plain) {
+        triggerFromKey(Rename1);
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete && plain) {
+        triggerFromKey(Delete1);
+        return true;
+    }
+    return false;
+}
+
 void SetupFilesPanel::showMenuState()
 {
     const StoreListing& listing = core_->listing();
@@ -307,10 +362,19 @@ void SetupFilesPanel::renameEnded()
     hidingRename_ = false;
 }
 
-// Hidden by anything but the core (a mouse press elsewhere): the rename is
-// abandoned.
+// Keys of the tree and the list go to the handlers of the mouse's ways.
+// The rename field hidden by anything but the core (a mouse press
+// elsewhere): the rename is abandoned.
 bool SetupFilesPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == KXList || watched == FileList) && event->type() == QEvent::KeyPress &&
+        pageKeyPressed(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == FileList && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        keyboardMenu();
+        return true;
+    }
     if (watched == renameEdit && event->type() == QEvent::Hide && core_ && !hidingRename_ &&
         renameEdit->isHidden())
         core_->transfer().renameAbandoned();

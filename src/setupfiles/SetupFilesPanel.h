@@ -6,6 +6,7 @@
 #include <array>
 
 class QAction;
+class QKeyEvent;
 class QLineEdit;
 class QListView;
 class QMenu;
@@ -96,6 +97,10 @@ private:
     void showSelectedRow();
     void showMenuState();
     void FileListContextMenu(const QPoint& pos);
+    // The keyboard's ways to the same handlers as the mouse's.
+    bool pageKeyPressed(QObject* watched, QKeyEvent* key);
+    void keyboardMenu();
+    void triggerFromKey(QAction* item);
     void renameEnded();
 
     app::Core* core_ = nullptr;
