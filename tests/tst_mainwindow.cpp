@@ -19,9 +19,11 @@
 #include "setupfiles/SplitterBar.h"
 #include "setupfiles/TSaveNewDlg.h"
 #include "TestFiles.h"
+#include "widgets/FieldLabels.h"
 
 #include <SimHost.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -157,6 +159,7 @@ private slots:
     void shippedHelpFile();
     void aboutIsModal();
     void startUpShowsOnlyTheMainWindow();
+    void fieldsAndImageButtonsAreNamed();
     void aboutBoxNamesTheSideFiles();
     void shellWindows_data();
     void shellWindows();
@@ -729,6 +732,45 @@ void MainWindowTest::startUpShowsOnlyTheMainWindow()
         QCOMPARE(window->testAttribute(Qt::WA_QuitOnClose), main);
     }
     QCOMPARE(startUp.windows().size(), 8);
+}
+
+// What an assistive tool reads for each field and image-only button of
+// every window: a name, never nothing.
+void MainWindowTest::fieldsAndImageButtonsAreNamed()
+{
+    QTemporaryDir dir;
+    ScriptedOperator op;
+    TForm1::Options options;
+    options.programFolder = dir.path();
+    options.settingsPath = dir.filePath(QStringLiteral("rezarudo.INI"));
+    options.op = &op;
+    rz::app::StartUp startUp(options);
+    QStringList nameless;
+    int fields = 0;
+    for (QWidget* window : startUp.windows()) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            // Qt's own parts (the menu bar's overflow button) speak for themselves.
+            if (w->objectName().startsWith(QLatin1String("qt_"))) continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            const QString name = face ? face->text(QAccessible::Name) : QString();
+            const QString where = window->objectName() + QLatin1Char('/') + w->objectName() +
+                                  QLatin1Char(' ') +
+                                  QString::fromLatin1(w->metaObject()->className());
+            if (rz::widgets::isField(w)) {
+                ++fields;
+                if (!rz::widgets::fieldHasName(w) || name.trimmed().isEmpty()) nameless << where;
+            }
+            auto* b = qobject_cast<QToolButton*>(w);
+            if (b && b->text().isEmpty() && !b->icon().isNull() &&
+                (b->toolTip().isEmpty() || name.isEmpty()))
+                nameless << where;
+        }
+    }
+    QVERIFY(fields > 10);
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+    QCOMPARE(startUp.Form1().ConnectBtn->toolTip(), QStringLiteral("接続"));
+    QCOMPARE(startUp.Form1().AutoButton->accessibleName(), QStringLiteral("実行"));
+    QCOMPARE(startUp.Form1().ToolStop->accessibleName(), QStringLiteral("停止"));
 }
 
 // The About box lists the places the started program really uses.

@@ -20,6 +20,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 
     HelpText = new QPlainTextEdit(this);
     HelpText->setObjectName(QStringLiteral("HelpText"));
+    HelpText->setAccessibleName(QStringLiteral("ヘルプ"));
     HelpText->setReadOnly(true);
     HelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The file lines up its examples and tables in columns.

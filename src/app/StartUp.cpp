@@ -9,6 +9,7 @@
 #include "panel/TPanelControl.h"
 #include "panel/TSetupView.h"
 #include "setupfiles/TSaveNewDlg.h"
+#include "widgets/FieldLabels.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,6 +32,9 @@ StartUp::StartUp(const TForm1::Options& options)
     // Closing the main window ends the program, whatever else is open.
     for (QWidget* w : windows())
         if (w != form1_.get()) w->setAttribute(Qt::WA_QuitOnClose, false);
+    // Each field is named after the label before it, for assistive tools.
+    for (QWidget* w : windows())
+        widgets::labelFields(w);
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
     versionBox_->showSideFiles(form1_->core().sideFiles());
     form1_->setVersionBox(versionBox_.get());

@@ -54,11 +54,16 @@ QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
     return l;
 }
 
-QToolButton* toolButton(const QString& name, const QString& image, QToolBar* bar)
+// An image-only button says what it does to a pointer resting on it and to
+// assistive tools.
+QToolButton* toolButton(const QString& name, const QString& image, const QString& what,
+                        QToolBar* bar)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setIcon(QIcon(image));
+    b->setToolTip(what);
+    b->setAccessibleName(what);
     b->setAutoRaise(true);
     bar->addWidget(b);
     return b;
@@ -193,14 +198,16 @@ void TForm1::buildToolBar()
         return box;
     };
     Address = editableCombo(QStringLiteral("Address"), 140);
-    ConnectBtn =
-        toolButton(QStringLiteral("ConnectBtn"), QStringLiteral(":/images/connect.png"), ToolBar1);
+    Address->setAccessibleName(QStringLiteral("アドレス"));
+    ConnectBtn = toolButton(QStringLiteral("ConnectBtn"), QStringLiteral(":/images/connect.png"),
+                            QStringLiteral("接続"), ToolBar1);
     ToolBar1->addSeparator();
     AutoFile = editableCombo(QStringLiteral("AutoFile"), 180);
-    AutoButton =
-        toolButton(QStringLiteral("AutoButton"), QStringLiteral(":/images/autorun.png"), ToolBar1);
-    ToolStop =
-        toolButton(QStringLiteral("ToolStop"), QStringLiteral(":/images/stop.png"), ToolBar1);
+    AutoFile->setAccessibleName(QStringLiteral("自動実行ファイル"));
+    AutoButton = toolButton(QStringLiteral("AutoButton"), QStringLiteral(":/images/autorun.png"),
+                            QStringLiteral("実行"), ToolBar1);
+    ToolStop = toolButton(QStringLiteral("ToolStop"), QStringLiteral(":/images/stop.png"),
+                          QStringLiteral("停止"), ToolBar1);
 }
 
 void TForm1::buildLabels()

@@ -16,6 +16,7 @@ TAutoRunForm::TAutoRunForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
     Auto_Log = new QPlainTextEdit(QStringLiteral("Auto_Log"), this);
     Auto_Log->setObjectName(QStringLiteral("Auto_Log"));
+    Auto_Log->setAccessibleName(QStringLiteral("AutoRun_Log"));
     Auto_Log->setGeometry(5, 5, 417, 273);
     // The program appends; the operator reads.
     Auto_Log->setReadOnly(true);

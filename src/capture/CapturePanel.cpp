@@ -66,12 +66,14 @@ void CapturePanel::buildCountGroup()
 
     PageNum = new CaptureSpinEdit(RadioGroup2);
     PageNum->setObjectName(QStringLiteral("PageNum"));
+    PageNum->setAccessibleName(QStringLiteral("取得枚数"));
     PageNum->setRange(1, 20);
     PageNum->setValue(1);
     PageNum->setEnabled(false);
     PageNum->setGeometry(104, 34, 64, 24);
     nonAutoEdit = new QLineEdit(QStringLiteral("1"), RadioGroup2);
     nonAutoEdit->setObjectName(QStringLiteral("nonAutoEdit"));
+    nonAutoEdit->setAccessibleName(QStringLiteral("取得枚数"));
     nonAutoEdit->setReadOnly(true);
     nonAutoEdit->setGeometry(PageNum->geometry());
     nonAutoEdit->raise();
@@ -110,6 +112,7 @@ void CapturePanel::buildFolderGroup()
     RadioGroup3->setGeometry(8, 122, 577, 170);
     DriveComboBox1 = new QComboBox(RadioGroup3);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setAccessibleName(QStringLiteral("ドライブ"));
     DriveComboBox1->setGeometry(10, 20, 180, 24);
     for (const QString& drive : FolderList::drives())
         DriveComboBox1->addItem(QDir::toNativeSeparators(drive), drive);

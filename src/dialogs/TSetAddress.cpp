@@ -40,6 +40,7 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("IPアドレス"));
     Edit1->setGeometry(16, 116, 160, 24);
     Add = new QPushButton(QStringLiteral("追加"), this);
     Add->setObjectName(QStringLiteral("Add"));

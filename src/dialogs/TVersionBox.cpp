@@ -66,6 +66,7 @@ TVersionBox::TVersionBox(QWidget* parent)
 
     FileLocations = new QPlainTextEdit(this);
     FileLocations->setObjectName(QStringLiteral("FileLocations"));
+    FileLocations->setAccessibleName(QStringLiteral("ファイルの場所"));
     FileLocations->setGeometry(8, 180, 418, 96);
     FileLocations->document()->setDocumentMargin(2);
     FileLocations->setReadOnly(true);

@@ -96,6 +96,9 @@ void TPanelControl::buildTriggerPanel()
     TDIV_A = list(QStringLiteral("TDIV_A"), tdivItems(false), f, QRect(6, 36, 100, 24));
     TDIV_B = list(QStringLiteral("TDIV_B"), tdivItems(true), f, QRect(110, 36, 100, 24));
     TDIV_B->setEnabled(false);
+    // One label stands over both lists, and the TV list shares COUPL's place.
+    TDIV_A->setAccessibleName(QStringLiteral("Time/Div A"));
+    TDIV_B->setAccessibleName(QStringLiteral("Time/Div B"));
 
     label(QStringLiteral("TRIG MODE"), f, QRect(6, 70, 100, 16));
     TrigModeA = list(QStringLiteral("TrigModeA"), trigModeItems(), f, QRect(6, 86, 100, 24));
@@ -105,6 +108,7 @@ void TPanelControl::buildTriggerPanel()
     TrigCuplA = list(QStringLiteral("TrigCuplA"), trigCouplingItems(), f, QRect(206, 86, 90, 24));
     TrigCuplTV = list(QStringLiteral("TrigCuplTV"), tvCouplingItems(), f, TrigCuplA->geometry());
     TrigCuplTV->setEnabled(false);
+    TrigCuplTV->setAccessibleName(QStringLiteral("COUPL TV"));
     TrigCuplTV->hide();
 
     label(QStringLiteral("TRIG LEVEL"), f, QRect(6, 120, 100, 16));

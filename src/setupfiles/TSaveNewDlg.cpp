@@ -36,6 +36,7 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
     StaticText1->setGeometry(40, 72, 24, 24);
     Edit1 = new QLineEdit(QStringLiteral("0000000"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("ファイル名設定"));
     Edit1->setFont(big);
     Edit1->setGeometry(68, 72, 120, 24);
     Edit1->installEventFilter(this);

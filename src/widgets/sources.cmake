@@ -4,4 +4,5 @@ list(APPEND RZ_CORE_SOURCES
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Cspinedit_f.h ${CMAKE_CURRENT_LIST_DIR}/Cspinedit_f.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FieldLabels.h ${CMAKE_CURRENT_LIST_DIR}/FieldLabels.cpp
 )
