@@ -1,12 +1,14 @@
 // Screen captures: series, numbering, the bitmap reply in pieces, and what
 // happens when the link or the disk fails, against the simulator (and a raw
 // peer where the exact receive boundaries matter).
+#include "capture/PngFromBitmap.h"
 #include "RawPeer.h"
 #include "SimCore.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,6 +152,10 @@ private slots:
     void folderThatCannotBeWritten();
     void runStepTakesOnePicture();
     void diskFullLeavesNoPicture();
+    void pngSeries_data();
+    void pngSeries();
+    void pngWithoutEncoderWritesNothing();
+    void pngCutMidPictureLeavesNoFile();
 };
 
 void CaptureTest::keyFilter_data()
@@ -774,6 +780,113 @@ void CaptureTest::diskFullLeavesNoPicture()
     QCOMPARE(t.session().status(), QStringLiteral("Display取得失敗"));
     QVERIFY(capturedFiles(folder).isEmpty());
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);
+}
+
+// The same picture, PNG: every pixel, and the palette as the bitmap's.
+void comparePictures(const QByteArray& png, const QByteArray& bitmap)
+{
+    QVERIFY(png.startsWith("\x89PNG"));
+    const QImage a = QImage::fromData(png, "PNG");
+    const QImage b = QImage::fromData(bitmap, "BMP");
+    QVERIFY(!a.isNull() && !b.isNull());
+    QCOMPARE(a.size(), b.size());
+    QCOMPARE(a.format(), QImage::Format_Indexed8);
+    QCOMPARE(a.colorTable(), b.colorTable());
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+}
+
+void CaptureTest::pngSeries_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<bool>("asked"); // whether overwriting was asked about
+    QTest::newRow("automatic, empty folder")
+        << false << QStringList{} << QStringList{"D0.png", "D1.png"} << false;
+    QTest::newRow("automatic looks for PNG names only")
+        << false << QStringList{"D0.png", "D1.bmp", "D2.bmp"} << QStringList{"D1.png", "D2.png"}
+        << false;
+    QTest::newRow("manual, bitmaps of those numbers are no PNG")
+        << true << QStringList{"D5.bmp", "D6.bmp"} << QStringList{"D5.png", "D6.png"} << false;
+    QTest::newRow("manual over a PNG asks first")
+        << true << QStringList{"D6.png"} << QStringList{"D5.png", "D6.png"} << true;
+}
+
+void CaptureTest::pngSeries()
+{
+    QFETCH(bool, manual);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, written);
+    QFETCH(bool, asked);
+    SimCore t(QStringLiteral("127.0.1.3"));
+    QVERIFY(t.connectAndIdentify());
+    t.core->capture().setPngEncoder(&rz::capture::pngFromBitmap);
+    const QString folder =
+        configure(t, {.continuous = true, .save = true, .manual = manual, .pages = 2, .start = 5});
+    CaptureControls& c = t.core->captureControls();
+    c.setPictureFormat(CaptureControls::PictureFormat::Png);
+    QCOMPARE(c.staticText5(), QStringLiteral("D5.png"));
+    QCOMPARE(c.staticText7(), QStringLiteral("～D6.png"));
+    for (const QString& name : present)
+        QVERIFY(writeFile(folder + QLatin1Char('/') + name, "old"));
+    t.op.yesNoAnswers.enqueue(true);
+    t.core->capture().CDSPClick();
+    QVERIFY(seriesIdle(t));
+    QCOMPARE(t.op.count(QStringLiteral("yesno")), asked ? 1 : 0);
+    QCOMPARE(requests(t), written.size());
+    const QByteArray bitmap = t.sim->screenBitmap();
+    for (const QString& name : written) {
+        comparePictures(readFile(folder + QLatin1Char('/') + name), bitmap);
+        if (QTest::currentTestFailed()) return;
+    }
+    for (const QString& name : present)
+        if (!written.contains(name))
+            QCOMPARE(readFile(folder + QLatin1Char('/') + name), QByteArray("old"));
+    QStringList all = present + written;
+    all.removeDuplicates();
+    all.sort();
+    QStringList found = QDir(folder).entryList(QDir::Files, QDir::Name);
+    found.sort();
+    QCOMPARE(found, all);
+    QCOMPARE(t.scratchFiles(), QStringList{});
+    QCOMPARE(t.op.count(QStringLiteral("message")), 0);
+}
+
+void CaptureTest::pngWithoutEncoderWritesNothing()
+{
+    SimCore t(QStringLiteral("127.0.1.3"));
+    QVERIFY(t.connectAndIdentify());
+    const QString folder = configure(t, {.save = true});
+    t.core->captureControls().setPictureFormat(CaptureControls::PictureFormat::Png);
+    t.sim->clearLog();
+    t.core->capture().CDSPClick();
+    QVERIFY(seriesIdle(t));
+    QCOMPARE(t.op.texts(QStringLiteral("message")), QStringList{"ファイルが開けません"});
+    QCOMPARE(requests(t), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
+}
+
+void CaptureTest::pngCutMidPictureLeavesNoFile()
+{
+    SimCore t(QStringLiteral("127.0.1.3"));
+    QVERIFY(t.connectAndIdentify());
+    t.core->capture().setPngEncoder(&rz::capture::pngFromBitmap);
+    kxsim::SimOptions o = t.sim->options();
+    o.chunkSize = 4096;
+    o.chunkGapMs = 1;
+    o.closeAfterReplyBytes = t.sim->identification().size() + 100000;
+    t.sim->setOptions(o);
+    const QString folder = configure(t, {.save = true});
+    t.core->captureControls().setPictureFormat(CaptureControls::PictureFormat::Png);
+    t.core->capture().CDSPClick();
+    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
+    QVERIFY(!t.session().flags.connected);
+    QCOMPARE(t.session().status(), QStringLiteral("Display取得失敗"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
+    QCOMPARE(t.scratchFiles(), QStringList{});
 }
 
 QTEST_MAIN(CaptureTest)

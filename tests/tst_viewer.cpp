@@ -8,7 +8,9 @@
 #include "SimCore.h"
 #include "TestFiles.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +33,21 @@ QImage gradient(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16));
+    return image;
+}
+
+// A palette picture like the instrument's: every pixel tells where it is,
+// 256 colours that are all different.
+QImage paletted(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours << qRgb(i, 255 - i, (i * 37) % 256);
+    image.setColorTable(colours);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, uint((x * 3 + y * 7) % 256));
     return image;
 }
 
@@ -99,6 +116,10 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void saveToAPathThatCannotBeCreated();
+    void saveChoosesFormatBySuffix_data();
+    void saveChoosesFormatBySuffix();
+    void copyPutsThePictureOnTheClipboard_data();
+    void copyPutsThePictureOnTheClipboard();
     void captureShowsTheViewer();
 };
 
@@ -228,14 +249,16 @@ void ViewerTest::saveFromFileMenu()
         w.imageForm->showPicture(source);
     else
         w.open(source);
-    // A name with another extension still gets the picture as it was loaded.
-    const QString target = w.dir.filePath(QStringLiteral("saved.png"));
+    // A name with another extension gets the picture as it was loaded.
+    const QString target = w.dir.filePath(QStringLiteral("saved.dat"));
     w.op.fileAnswers.enqueue(target);
     w->FileSave->trigger();
     const ScriptedOperator::Asked& asked = w.op.asked.last();
     QCOMPARE(asked.kind, QStringLiteral("save"));
     QCOMPARE(asked.text, proposed);
-    QCOMPARE(asked.caption, QStringLiteral("bmp|ビットマップファイル|*.bmp|すべてのファイル|*.*"));
+    QCOMPARE(
+        asked.caption,
+        QStringLiteral("bmp|ビットマップファイル|*.bmp|PNGファイル|*.png|すべてのファイル|*.*"));
     QCOMPARE(readFile(target), readFile(source));
 }
 
@@ -249,7 +272,9 @@ void ViewerTest::popupSaveTakesThePathAsTyped()
     w.op.fileAnswers.enqueue(target);
     w.imageForm->Save1->trigger();
     QCOMPARE(w.op.asked.last().text, QStringLiteral("Display.bmp"));
-    QCOMPARE(w.op.asked.last().caption, QStringLiteral("|")); // no suffix, no filter
+    // No suffix is added; the filter offers PNG beside BMP.
+    QCOMPARE(w.op.asked.last().caption,
+             QStringLiteral("|ビットマップファイル|*.bmp|PNGファイル|*.png|すべてのファイル|*.*"));
     QCOMPARE(readFile(target), readFile(source));
     QVERIFY(!QFile::exists(target + QStringLiteral(".bmp")));
     // Cancelled: nothing written.
@@ -328,6 +353,85 @@ void ViewerTest::captureShowsTheViewer()
     QCOMPARE(w.viewers().currentViewer(), w.imageForm.get());
     QVERIFY(w.fileItemsEnabled());
     QCOMPARE(w->Status->text(), QStringLiteral("Display表示 1"));
+}
+
+void ViewerTest::saveChoosesFormatBySuffix_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QByteArray>("format"); // what the saved file must be
+    QTest::addColumn<bool>("sameBytes");    // the loaded file's bytes unchanged
+    QTest::newRow("bitmap as PNG") << "D1.bmp"
+                                   << "x.png" << QByteArray("PNG") << false;
+    QTest::newRow("bitmap as PNG, upper case") << "D1.bmp"
+                                               << "x.PNG" << QByteArray("PNG") << false;
+    QTest::newRow("bitmap as bitmap") << "D1.bmp"
+                                      << "x.BMP" << QByteArray("BMP") << true;
+    QTest::newRow("PNG as bitmap") << "D1.png"
+                                   << "x.bmp" << QByteArray("BMP") << false;
+    QTest::newRow("PNG as PNG") << "D1.png"
+                                << "x.png" << QByteArray("PNG") << true;
+    QTest::newRow("other name: as loaded") << "D1.png"
+                                           << "x.pic" << QByteArray("PNG") << true;
+}
+
+void ViewerTest::saveChoosesFormatBySuffix()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, sameBytes);
+    Window w;
+    const QImage picture = paletted(160, 96);
+    const QString source = w.dir.filePath(loaded);
+    QVERIFY(picture.save(source, loaded.endsWith(QLatin1String(".png")) ? "PNG" : "BMP"));
+    TImageForm* v = w.open(source);
+    QVERIFY(v && v->hasPicture());
+    const QString target = w.dir.filePath(saved);
+    w.op.fileAnswers.enqueue(target);
+    w->FileSave->trigger();
+    QCOMPARE(w.op.count(QStringLiteral("message")), 0);
+    const QByteArray bytes = readFile(target);
+    QVERIFY(bytes.startsWith(format == "PNG" ? QByteArray("\x89PNG") : QByteArray("BM")));
+    if (sameBytes) QCOMPARE(bytes, readFile(source));
+    // Pixel for pixel, and the palette as it was.
+    const QImage back = QImage::fromData(bytes, format.constData());
+    QCOMPARE(back.size(), picture.size());
+    QCOMPARE(back.format(), QImage::Format_Indexed8);
+    QCOMPARE(back.colorTable(), picture.colorTable());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (back.pixelIndex(x, y) != picture.pixelIndex(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+}
+
+void ViewerTest::copyPutsThePictureOnTheClipboard_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("pop-up item") << false;
+    QTest::newRow("Ctrl+C") << true;
+}
+
+void ViewerTest::copyPutsThePictureOnTheClipboard()
+{
+    QFETCH(bool, byKey);
+    Window w;
+    QGuiApplication::clipboard()->clear();
+    const QString source = w.bmp(QStringLiteral("D4.bmp"), gradient(64, 48));
+    TImageForm* v = w.open(source);
+    QVERIFY(v && v->hasPicture());
+    QCOMPARE(v->Copy1->text(), QStringLiteral("コピー"));
+    QVERIFY(v->PopupMenu1->actions().contains(v->Copy1));
+    if (byKey) {
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        v->Copy1->trigger();
+    }
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+             v->picture().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(ViewerTest)

@@ -7,6 +7,7 @@
 #include "app/Resources.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
+#include "capture/PngFromBitmap.h"
 #include "capture/TImageForm.h"
 #include "capture/ViewerList.h"
 #include "dialogs/TSetAddress.h"
@@ -277,6 +278,8 @@ void TForm1::bindCore()
     connect(Connect, &QAction::triggered, &connection, &link::Connection::ConnectClick);
     connect(Quit, &QAction::triggered, &connection, &link::Connection::QuitClick);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    core_->capture().setPngEncoder(&capture::pngFromBitmap);
 
     capture::CaptureControls& controls = core_->captureControls();
     DispPanel->bind(controls, core_->capture());

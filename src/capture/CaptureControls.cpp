@@ -49,6 +49,19 @@ void CaptureControls::setManualNumbering(bool manual)
     notify();
 }
 
+QString CaptureControls::suffix() const
+{
+    return pictureFormat_ == PictureFormat::Png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+}
+
+void CaptureControls::setPictureFormat(PictureFormat format)
+{
+    if (format == pictureFormat_) return;
+    assign(pictureFormat_, format);
+    refreshNameLabels();
+    notify();
+}
+
 void CaptureControls::setPageNum(int value)
 {
     changePageNum(value);
@@ -134,8 +147,8 @@ void CaptureControls::numberingUpdate()
 void CaptureControls::refreshNameLabels()
 {
     const qint64 start = spinFileNum_;
-    assign(staticText5_, QStringLiteral("D%1.bmp").arg(start));
-    assign(staticText7_, QStringLiteral("～D%1.bmp").arg(start + pageNum_ - 1));
+    assign(staticText5_, QStringLiteral("D%1").arg(start) + suffix());
+    assign(staticText7_, QStringLiteral("～D%1").arg(start + pageNum_ - 1) + suffix());
 }
 
 void CaptureControls::changePageNum(int value)

@@ -22,6 +22,13 @@ public:
 
     explicit CaptureControls(QObject* parent = nullptr);
 
+    // The file format of numbered pictures: the bitmap as the instrument
+    // sends it, or the same pixels and colours as PNG.
+    enum class PictureFormat { Bmp, Png };
+    PictureFormat pictureFormat() const { return pictureFormat_; }
+    // ".bmp" or ".png": the suffix numbered pictures are saved and looked for under.
+    QString suffix() const;
+
     bool autoChecked() const { return autoChecked_; }
     bool saveChecked() const { return saveChecked_; }
     int pageNum() const { return pageNum_; }
@@ -57,6 +64,7 @@ public:
     void setPageNum(int value);
     void setSpinFileNum(int value);
     void setManualNumbering(bool manual);
+    void setPictureFormat(PictureFormat format);
     void setFolder(const QString& folder);
     void setStatusBarText(const QString& text);
     void setAutoCheckEnabled(bool enabled);
@@ -89,6 +97,7 @@ private:
     int pageNum_ = 1;
     int spinFileNum_ = 1;
     bool manualNumbering_ = false;
+    PictureFormat pictureFormat_ = PictureFormat::Bmp;
     QString folder_;
     QString statusBarText_;
 

@@ -104,6 +104,14 @@ void CapturePanel::buildNumberGroup()
     StaticText3 = label(QStringLiteral("ファイル名:"), RadioGroup1, QRect(30, 92, 70, 18), false);
     StaticText5 = label(QStringLiteral("D*.bmp"), RadioGroup1, QRect(104, 92, 100, 18), false);
     StaticText7 = label(QStringLiteral("～D*.bmp"), RadioGroup1, QRect(208, 92, 130, 18), false);
+    FormatLabel = label(QStringLiteral("形式"), RadioGroup1, QRect(214, 68, 34, 18), false);
+    PictureFormat = new QComboBox(RadioGroup1);
+    PictureFormat->setObjectName(QStringLiteral("PictureFormat"));
+    PictureFormat->addItem(QStringLiteral("BMP"));
+    PictureFormat->addItem(QStringLiteral("PNG"));
+    PictureFormat->setGeometry(250, 65, 80, 24);
+    PictureFormat->setEnabled(false);
+    FormatLabel->setBuddy(PictureFormat);
 }
 
 void CapturePanel::buildFolderGroup()
@@ -132,6 +140,10 @@ void CapturePanel::bind(CaptureControls& controls, CaptureSeries& series)
     connect(autoCheck, &QCheckBox::toggled, &controls, &CaptureControls::setAutoChecked);
     connect(saveCheck, &QCheckBox::toggled, &controls, &CaptureControls::setSaveChecked);
     connect(RadioManNum, &QRadioButton::toggled, &controls, &CaptureControls::setManualNumbering);
+    connect(PictureFormat, &QComboBox::currentIndexChanged, &controls, [&controls](int index) {
+        controls.setPictureFormat(index == 1 ? CaptureControls::PictureFormat::Png
+                                             : CaptureControls::PictureFormat::Bmp);
+    });
     connect(PageNum, &QSpinBox::valueChanged, &controls, &CaptureControls::setPageNum);
     connect(SpinFileNum, &QSpinBox::valueChanged, &controls, &CaptureControls::setSpinFileNum);
     connect(CDSP, &QPushButton::clicked, &series, &CaptureSeries::CDSPClick);
@@ -154,7 +166,7 @@ void CapturePanel::showControls()
 {
     const CaptureControls& c = *controls_;
     const QSignalBlocker b1(autoCheck), b2(saveCheck), b3(RadioAutoNum), b4(RadioManNum),
-        b5(PageNum), b6(SpinFileNum);
+        b5(PageNum), b6(SpinFileNum), b7(PictureFormat);
     autoCheck->setChecked(c.autoChecked());
     autoCheck->setEnabled(c.autoCheckEnabled());
     saveCheck->setChecked(c.saveChecked());
@@ -168,6 +180,11 @@ void CapturePanel::showControls()
     RadioAutoNum->setChecked(!c.manualNumbering());
     RadioAutoNum->setEnabled(c.radioAutoEnabled());
     RadioManNum->setEnabled(c.radioManEnabled());
+    // The format belongs to the numbered pictures: chosen while saving.
+    PictureFormat->setCurrentIndex(c.pictureFormat() == CaptureControls::PictureFormat::Png ? 1
+                                                                                            : 0);
+    PictureFormat->setEnabled(c.radioAutoEnabled());
+    FormatLabel->setEnabled(c.radioAutoEnabled());
     if (SpinFileNum->value() != c.spinFileNum()) SpinFileNum->setValue(c.spinFileNum());
     SpinFileNum->setEnabled(c.spinFileNumEnabled());
     StaticText3->setEnabled(c.staticText3Enabled());

@@ -48,6 +48,8 @@ public:
     QLabel* StaticText3;
     QLabel* StaticText5;
     QLabel* StaticText7;
+    QLabel* FormatLabel;
+    QComboBox* PictureFormat; // BMP or PNG for numbered pictures
 
     QGroupBox* RadioGroup3; // "保存ディレクトリ"
     QComboBox* DriveComboBox1;

@@ -47,18 +47,29 @@ int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount, const 
     return base;
 }
 
-qint64 CaptureSeries::overwriteScan(const QString& folder, qint64 start, int pageCount)
+qint64 CaptureSeries::overwriteScan(const QString& folder, qint64 start, int pageCount,
+                                    const QString& suffix)
 {
     qint64 k = 0;
     int run = 0;
     while (run < pageCount) {
-        if (QFileInfo::exists(captureFileName(folder, start + k)))
+        if (QFileInfo::exists(captureFileName(folder, start + k, suffix)))
             run = 0;
         else
             ++run;
         ++k;
     }
     return k;
+}
+
+QString CaptureSeries::seriesSuffix() const
+{
+    return s_.flags.stepsRunning ? QStringLiteral(".bmp") : c_.suffix();
+}
+
+bool CaptureSeries::countsPictures() const
+{
+    return c_.saveChecked() && pageCount_ > 1;
 }
 
 QString CaptureSeries::scratchFile() const
@@ -85,7 +96,7 @@ void CaptureSeries::CDSPClick()
     if (c_.saveChecked() && c_.manualNumbering()) {
         const qint64 start = c_.spinFileNum();
         const int pages = c_.pageNum();
-        const qint64 k = overwriteScan(c_.folder(), start, pages);
+        const qint64 k = overwriteScan(c_.folder(), start, pages, seriesSuffix());
         if (k > pages) {
             if (!s_.op().askYesNo(QStringLiteral("既存のファイルに上書きしますか。"),
                                   QStringLiteral("REZarudo"))) {
@@ -142,11 +153,12 @@ void CaptureSeries::captureStep()
 
     if (c_.saveChecked()) {
         const QString folder = c_.folder();
+        const QString suffix = seriesSuffix();
         if (!c_.manualNumbering()) {
             if (!namesReady_) {
-                autoNumberBase_ = autoNumberSearch(folder, pageCount_);
+                autoNumberBase_ = autoNumberSearch(folder, pageCount_, suffix);
                 for (int i = 0; i < pageCount_; ++i)
-                    captureNames_[i] = captureFileName(folder, autoNumberBase_ + i);
+                    captureNames_[i] = captureFileName(folder, autoNumberBase_ + i, suffix);
                 namesReady_ = true;
                 c_.setStatusBarText(QStringLiteral("保存先 ") + captureNames_[0] +
                                     QStringLiteral("～"));
@@ -154,7 +166,7 @@ void CaptureSeries::captureStep()
         } else {
             const qint64 start = c_.spinFileNum();
             for (int i = 0; i < pageCount_; ++i)
-                captureNames_[i] = captureFileName(folder, start + i);
+                captureNames_[i] = captureFileName(folder, start + i, suffix);
             namesReady_ = true;
         }
         // A DISP line of a script takes one picture.
@@ -174,7 +186,8 @@ void CaptureSeries::captureStep()
     const QString part = s_.scratch.file(QStringLiteral("capture.part"));
     s_.closeTransferFile();
     s_.transferFile.setFileName(part);
-    if (name.isEmpty() || part.isEmpty() || !canReplace(name) ||
+    const bool png = name.endsWith(QLatin1String(".png"));
+    if (name.isEmpty() || part.isEmpty() || !canReplace(name) || (png && !pngEncoder_) ||
         !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         s_.op().message(QStringLiteral("ファイルが開けません"), QString());
         endCaptureSeries();
@@ -228,6 +241,19 @@ bool CaptureSeries::canReplace(const QString& path)
     return true;
 }
 
+bool CaptureSeries::convertInto(const QString& part, const QString& target) const
+{
+    QFile from(part);
+    const QByteArray bitmap = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
+    from.close();
+    QFile::remove(part);
+    const QByteArray png = bitmap.isEmpty() || !pngEncoder_ ? QByteArray() : pngEncoder_(bitmap);
+    if (png.isEmpty()) return false;
+    // Written whole beside the target and then put in its place, like a bitmap.
+    QSaveFile to(target);
+    return to.open(QIODevice::WriteOnly) && to.write(png) == png.size() && to.commit();
+}
+
 bool CaptureSeries::moveInto(const QString& part, const QString& target)
 {
     // On one file system the rename replaces the target in one step.
@@ -252,7 +278,13 @@ void CaptureSeries::completePicture()
     link::LinkFlags& f = s_.flags;
     if (!s_.transferFile.flush()) writeFailed_ = true;
     s_.closeTransferFile(writeFailed_);
-    if (!writeFailed_ && !moveInto(openPicture_, captureNames_[captureIndex_])) writeFailed_ = true;
+    const QString& target = captureNames_[captureIndex_];
+    if (!writeFailed_) {
+        const bool placed = target.endsWith(QLatin1String(".png"))
+                                ? convertInto(openPicture_, target)
+                                : moveInto(openPicture_, target);
+        if (!placed) writeFailed_ = true;
+    }
     openPicture_.clear();
     f.bitmapStarted = false;
     if (writeFailed_) {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace rz::capture
 {
 
@@ -50,7 +52,17 @@ public:
                                 const QString& suffix = QStringLiteral(".bmp"));
     // Numbers examined from `start` until `pageCount` free ones in a row
     // were found; more than pageCount means a file would be overwritten.
-    static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount);
+    static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount,
+                                const QString& suffix = QStringLiteral(".bmp"));
+
+    // Turns a whole bitmap into PNG bytes; empty when it cannot. The window
+    // hands one in (the codec needs QtGui); without it PNG cannot be chosen.
+    using PngEncoder = std::function<QByteArray(const QByteArray& bitmap)>;
+    void setPngEncoder(PngEncoder encoder) { pngEncoder_ = std::move(encoder); }
+    // A single picture shows its bytes on the progress bar once it has
+    // taken this long; a series shows its pictures at once.
+    static constexpr int defaultBitmapProgressDelayMs = 500;
+    void setBitmapProgressDelayMs(int ms) { bitmapProgressDelayMs_ = ms; }
 
     int captureIndex() const { return captureIndex_; }
     int pageCount() const { return pageCount_; }
@@ -76,6 +88,13 @@ private:
     static bool canReplace(const QString& path);
     // The whole picture takes the name of its file.
     static bool moveInto(const QString& part, const QString& target);
+    // The whole picture becomes a PNG file under its name.
+    bool convertInto(const QString& part, const QString& target) const;
+    // Numbered pictures of the page are saved in its format; a script's DISP
+    // keeps to D<n>.bmp, which scripts rely on.
+    QString seriesSuffix() const;
+    // Pictures of a series are counted on the bar; a single picture's bytes.
+    bool countsPictures() const;
     QString scratchFile() const;
 
     link::Session& s_;
@@ -94,6 +113,8 @@ private:
     // Since the request or the last byte of the picture in transfer.
     QElapsedTimer progress_;
     int stallMs_ = defaultStallMs;
+    int bitmapProgressDelayMs_ = defaultBitmapProgressDelayMs;
+    PngEncoder pngEncoder_;
 };
 
 } // namespace rz::capture

@@ -4,11 +4,14 @@
 #include "link/Operator.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -33,10 +36,16 @@ TImageForm::TImageForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
     PopupMenu1 = new QMenu(this);
     Save1 = PopupMenu1->addAction(QStringLiteral("保存"));
+    Copy1 = PopupMenu1->addAction(QStringLiteral("コピー"));
+    Copy1->setShortcut(QKeySequence::Copy);
+    Copy1->setShortcutContext(Qt::WindowShortcut);
+    // The key works with the menu closed too.
+    addAction(Copy1);
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(Image1->mapToGlobal(pos)); });
     connect(Save1, &QAction::triggered, this, &TImageForm::Save1Click);
+    connect(Copy1, &QAction::triggered, this, &TImageForm::Copy1Click);
 }
 
 void TImageForm::fail(const QString& text)
@@ -47,6 +56,7 @@ void TImageForm::fail(const QString& text)
 bool TImageForm::loadPicture(const QString& path)
 {
     data_.clear();
+    format_.clear();
     image_ = QImage();
     Image1->clear();
     QFile file(path);
@@ -59,7 +69,8 @@ bool TImageForm::loadPicture(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // The extension names the decoder, as the platform's picture loader does.
-    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull()) {
@@ -67,6 +78,7 @@ bool TImageForm::loadPicture(const QString& path)
         return false;
     }
     data_ = std::move(bytes);
+    format_ = format;
     image_ = std::move(image);
     Image1->setPixmap(QPixmap::fromImage(image_));
     return true;
@@ -75,8 +87,21 @@ bool TImageForm::loadPicture(const QString& path)
 bool TImageForm::savePicture(const QString& path)
 {
     if (data_.isEmpty()) return false;
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    QByteArray bytes = data_;
+    if ((suffix == "bmp" || suffix == "png") && suffix != format_) {
+        // Same pixels, other format: a palette picture keeps its palette.
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, suffix);
+        if (!writer.write(image_)) {
+            fail(writer.errorString());
+            return false;
+        }
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data_) != data_.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         fail(file.errorString());
         return false;
     }
@@ -105,8 +130,14 @@ void TImageForm::showPicture(const QString& path)
 void TImageForm::Save1Click()
 {
     if (!op_) return;
-    const QString path = op_->chooseSaveFile(QStringLiteral("Display.bmp"), QString(), QString());
+    const QString path = op_->chooseSaveFile(QStringLiteral("Display.bmp"), QString(),
+                                             QString::fromUtf8(pictureFileFilter));
     if (!path.isEmpty()) savePicture(path);
+}
+
+void TImageForm::Copy1Click()
+{
+    if (!image_.isNull()) QGuiApplication::clipboard()->setImage(image_);
 }
 
 void TImageForm::FormActivate()

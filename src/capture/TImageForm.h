@@ -16,6 +16,10 @@ class Operator;
 namespace rz::capture
 {
 
+// The save dialogs' choice of picture formats.
+inline constexpr char pictureFileFilter[] =
+    "ビットマップファイル|*.bmp|PNGファイル|*.png|すべてのファイル|*.*";
+
 // The viewer: one picture at its natural size from the top-left corner,
 // clipped to the picture area. The capture viewer and the viewers of opened
 // files are all of this kind.
@@ -28,6 +32,7 @@ public:
     QLabel* Image1;
     QMenu* PopupMenu1;
     QAction* Save1;
+    QAction* Copy1;
 
     // Who answers the viewer's own save dialog and hears of failures.
     void setOperator(link::Operator* op) { op_ = op; }
@@ -35,7 +40,9 @@ public:
     // Loads the picture with the decoder its extension names. A file that
     // cannot be read leaves the picture empty and the failure reported.
     bool loadPicture(const QString& path);
-    // Writes the picture in the format it was loaded in, whatever the name.
+    // Writes the picture in the format its name's suffix gives (.bmp or
+    // .png); under any other name in the format it was loaded in. A picture
+    // written in its own format is its file's bytes unchanged.
     bool savePicture(const QString& path);
     bool hasPicture() const { return !image_.isNull(); }
     QImage picture() const { return image_; }
@@ -47,6 +54,8 @@ public:
 
     // "保存" of the picture's pop-up menu.
     void Save1Click();
+    // "コピー" of the pop-up menu, or Ctrl+C: the picture to the clipboard.
+    void Copy1Click();
     void FormActivate();
     void FormClose();
 
@@ -64,6 +73,8 @@ private:
     link::Operator* op_ = nullptr;
     // The file's bytes as loaded: saving writes them back unchanged.
     QByteArray data_;
+    // The format the bytes are in, as the decoder named it ("bmp", "png").
+    QByteArray format_;
     QImage image_;
 };
 

@@ -68,8 +68,7 @@ void ViewerList::FileSaveClick()
     if (!target) return;
     const QString name = QFileInfo(target->windowTitle()).fileName();
     const QString path =
-        op_.chooseSaveFile(name, QStringLiteral("bmp"),
-                           QStringLiteral("ビットマップファイル|*.bmp|すべてのファイル|*.*"));
+        op_.chooseSaveFile(name, QStringLiteral("bmp"), QString::fromUtf8(pictureFileFilter));
     if (!path.isEmpty()) target->savePicture(path);
 }
 
