@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -108,6 +109,12 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    ProgressBar1 = new QProgressBar(StatusBar1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setMaximumWidth(160);
+    ProgressBar1->setMaximumHeight(14);
+    StatusBar1->addPermanentWidget(ProgressBar1);
+    ProgressBar1->hide();
 
     // The menu bar's height is known only once laid out (a native one has none).
     resize(designWidth, menuBar()->sizeHint().height() + designHeight);
@@ -279,6 +286,7 @@ void TForm1::bindCore()
     connect(Quit, &QAction::triggered, &connection, &link::Connection::QuitClick);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
+    connect(&session.progress, &link::Progress::changed, this, &TForm1::showProgress);
     core_->capture().setPngEncoder(&capture::pngFromBitmap);
 
     capture::CaptureControls& controls = core_->captureControls();
@@ -296,6 +304,14 @@ void TForm1::bindCore()
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(Set, &QAction::triggered, this, &TForm1::SetClick);
     connect(Address, &DropDownCombo::droppingDown, this, &TForm1::AddressDropDown);
+}
+
+void TForm1::showProgress()
+{
+    const link::Progress& p = core_->session().progress;
+    ProgressBar1->setMaximum(p.maximum());
+    ProgressBar1->setValue(p.value());
+    ProgressBar1->setVisible(p.visible());
 }
 
 void TForm1::showIdentity()

@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
@@ -107,6 +108,9 @@ public:
     capture::CapturePanel* DispPanel;
 
     QStatusBar* StatusBar1;
+    // Shown while work that takes seconds goes on: a sort, an upload
+    // queue, a capture series, a slow picture.
+    QProgressBar* ProgressBar1;
 
     QMenu* File1;
     QAction* FileOpen;
@@ -163,6 +167,7 @@ private:
     void pageChanged(int index);
     bool wouldChangePage(const QObject* watched, QEvent* event) const;
     void showIdentity();
+    void showProgress();
 
     std::unique_ptr<WidgetOperator> ownOperator_;
     std::unique_ptr<Core> core_;

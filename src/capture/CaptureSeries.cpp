@@ -140,6 +140,7 @@ void CaptureSeries::captureStep()
         return;
     }
 
+    const bool firstPicture = f.captureIdle && captureIndex_ == 0;
     f.captureIdle = false;
     s_.setStatus(QStringLiteral("Display取得中 %1").arg(captureCount_ + 1));
     // A picture cut off earlier (the link went down) is not kept, and the
@@ -195,6 +196,10 @@ void CaptureSeries::captureStep()
     }
     openPicture_ = part;
     c_.setStatusBarText(c_.saveChecked() ? QStringLiteral("保存先 ") + name : QString());
+    if (!countsPictures())
+        s_.progress.start(this, bitmapSize, bitmapProgressDelayMs_);
+    else if (firstPicture)
+        s_.progress.start(this, pageCount_);
     s_.install(ReplyHandler::onDisplayReply);
     progress_.start();
     s_.send(":CDSP?\n");
@@ -229,6 +234,7 @@ void CaptureSeries::onDisplayReply()
         if (s_.transferFile.write(data.data(), n) != n) writeFailed_ = true;
         s_.blockReceived += static_cast<int>(n);
     }
+    if (!countsPictures()) s_.progress.setValue(this, s_.blockReceived);
     if (s_.blockReceived < bitmapSize) return;
     completePicture();
 }
@@ -297,6 +303,7 @@ void CaptureSeries::completePicture()
     emit pictureCompleted(captureNames_[captureIndex_]);
     ++captureIndex_;
     ++captureCount_;
+    if (countsPictures()) s_.progress.setValue(this, captureIndex_);
     if (f.stopRequested) {
         endCaptureSeries(true);
         return;
@@ -315,6 +322,7 @@ void CaptureSeries::endCaptureSeries(bool replyCompleted)
     namesReady_ = false;
     f.linkIdle = true;
     f.captureIdle = true;
+    s_.progress.end(this);
     if (replyCompleted) f.stepReady = true;
 }
 
@@ -349,6 +357,7 @@ void CaptureSeries::handlerInstalled(ReplyHandler handler)
     captureIndex_ = 0;
     namesReady_ = false;
     s_.flags.captureIdle = true;
+    s_.progress.end(this);
 }
 
 void CaptureSeries::linkLost()

@@ -2,6 +2,7 @@
 
 #include "link/LinkFlags.h"
 #include "link/Operator.h"
+#include "link/Progress.h"
 #include "link/ScratchArea.h"
 
 #include <QByteArray>
@@ -76,6 +77,9 @@ public:
     // Timer2: the step time-out of a run.
     QTimer Timer1;
     QTimer Timer2;
+
+    // How far the work under way has come: the window's progress bar.
+    Progress progress;
 
     ReplyHandler replyHandler() const { return replyHandler_; }
     // Installs the handler for the next reply. Bytes kept for an earlier

@@ -60,6 +60,9 @@ void Sorter::progressed()
 {
     sortRetried_ = false;
     if (s_.Timer1.isActive()) s_.Timer1.start();
+    // Files fetched, then files written back, out of both.
+    const int written = s_.flags.sortPhase == 2 ? s_.writtenCount : 0;
+    s_.progress.setValue(this, s_.fetchedCount + written);
 }
 
 void Sorter::SortButClick()
@@ -130,6 +133,8 @@ void Sorter::sortStep()
             finish();
             return;
         }
+        // Each file is fetched and written back.
+        s_.progress.start(this, 2 * static_cast<int>(names_.size()));
     }
     listing_.setSorted(true);
     const int count = static_cast<int>(names_.size());
@@ -152,6 +157,8 @@ void Sorter::sortStep()
 
     s_.flags.sortPhase = 2;
     s_.writtenCount = 0;
+    // Only whole copies go back.
+    s_.progress.setMaximum(this, count + static_cast<int>(pending().size()));
     // The link can go, or the watchdog end the sort, between two deletes;
     // then nothing more is deleted.
     const int generation = generation_;
@@ -257,6 +264,7 @@ void Sorter::finish()
     folder_.clear();
     listing_.setSorted(false);
     s_.Timer1.stop();
+    s_.progress.end(this);
     s_.setStatus(QStringLiteral("Sort 完了") + skippedNote());
     listing_.setPopupAttached(true);
 }
@@ -292,6 +300,7 @@ void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& 
     listing_.setSorted(false);
     s_.Timer1.stop();
     listing_.setPopupAttached(true);
+    s_.progress.end(this);
     s_.setStatus(status + skippedNote());
 }
 

@@ -311,6 +311,13 @@ void Transfer::uploadFiles(const QStringList& paths)
         s_.op().beep();
         return;
     }
+    if (!queueRunning_ && queue_.isEmpty()) {
+        queueTotal_ = static_cast<int>(paths.size());
+        s_.progress.start(this, queueTotal_);
+    } else {
+        queueTotal_ += static_cast<int>(paths.size());
+        s_.progress.setMaximum(this, queueTotal_);
+    }
     queue_.append(paths);
     if (!queueRunning_) startNextUpload();
 }
@@ -326,13 +333,18 @@ void Transfer::startNextUpload()
             abandonQueue();
             return;
         }
+        // Files done, out of all the drops and pastes of this queue.
+        s_.progress.setValue(this, queueTotal_ - static_cast<int>(queue_.size()));
         s_.transferSource = queue_.takeFirst();
         if (!uploadFile()) {
             // A link found lost while the file went out has ended the queue.
             queueRunning_ = s_.flags.connected;
+            if (!queueRunning_) s_.progress.end(this);
             return;
         }
     }
+    s_.progress.setValue(this, queueTotal_);
+    s_.progress.end(this);
 }
 
 void Transfer::abandonQueue()
@@ -340,6 +352,7 @@ void Transfer::abandonQueue()
     const qsizetype left = queue_.size();
     queue_.clear();
     queueRunning_ = false;
+    s_.progress.end(this);
     if (left > 0) s_.setStatus(QStringLiteral("PC→KX 中断: 残り%1ファイル").arg(left));
 }
 

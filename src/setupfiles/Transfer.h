@@ -111,6 +111,8 @@ private:
     SetupFileOps& ops_;
     QStringList queue_;
     bool queueRunning_ = false;
+    // Files of the queue's drops and pastes since it last stood empty.
+    int queueTotal_ = 0;
     PendingDownload download_;
     // The rename: its operation folder, the copy being fetched, the old
     // entry, and once Enter was pressed the file being uploaded.
