@@ -5,6 +5,7 @@
 #include "app/DropDownCombo.h"
 #include "app/HelpViewer.h"
 #include "app/Resources.h"
+#include "app/TTrafficLog.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
 #include "capture/PngFromBitmap.h"
@@ -162,6 +163,7 @@ void TForm1::buildMenus()
     SetautoRun = Tool1->addAction(QStringLiteral("自動実行設定"));
     AutoRun = Tool1->addAction(QStringLiteral("実行"));
     panel1 = Tool1->addAction(QStringLiteral("PanelControl"));
+    TrafficLog1 = Tool1->addAction(QStringLiteral("通信ログ"));
 
     Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ"));
     Help2 = Help1->addAction(QStringLiteral("ヘルプ"));
@@ -303,6 +305,7 @@ void TForm1::bindCore()
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(Set, &QAction::triggered, this, &TForm1::SetClick);
+    connect(TrafficLog1, &QAction::triggered, this, &TForm1::TrafficLog1Click);
     connect(Address, &DropDownCombo::droppingDown, this, &TForm1::AddressDropDown);
 }
 
@@ -460,6 +463,14 @@ void TForm1::Close1Click()
 void TForm1::About1Click()
 {
     if (versionBox_) versionBox_->exec();
+}
+
+void TForm1::TrafficLog1Click()
+{
+    if (!trafficLog_) trafficLog_ = std::make_unique<TTrafficLog>(core_->session());
+    trafficLog_->show();
+    trafficLog_->raise();
+    trafficLog_->activateWindow();
 }
 
 void TForm1::SetClick()

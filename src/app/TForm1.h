@@ -41,6 +41,7 @@ namespace rz::app
 class ComboTextBinding;
 class DropDownCombo;
 class HelpViewer;
+class TTrafficLog;
 class WidgetOperator;
 
 // Where the main window keeps its files and who answers its questions.
@@ -81,6 +82,8 @@ public:
 
     // The help window; null until help was first shown.
     HelpViewer* helpViewer() const { return helpViewer_.get(); }
+    // The traffic log window; null until first opened.
+    TTrafficLog* trafficLog() const { return trafficLog_.get(); }
 
     // The area the layout rules measure: between menu bar and status bar.
     QWidget* client() const { return client_; }
@@ -125,6 +128,7 @@ public:
     QAction* SetautoRun;
     QAction* AutoRun;
     QAction* panel1;
+    QAction* TrafficLog1; // "通信ログ"
     QMenu* Help1;
     QAction* Help2;
     QAction* About1;
@@ -144,6 +148,7 @@ public:
     void About1Click();
     void SetClick();
     void AddressDropDown();
+    void TrafficLog1Click();
 
     // A drop at this point of the window (window coordinates) lands on the
     // file list: strictly inside its rectangle, with nothing over it.
@@ -173,6 +178,7 @@ private:
     std::unique_ptr<Core> core_;
     std::unique_ptr<capture::ViewerList> viewers_;
     std::unique_ptr<HelpViewer> helpViewer_;
+    std::unique_ptr<TTrafficLog> trafficLog_;
     QWidget* client_ = nullptr;
     ComboTextBinding* addressBinding_ = nullptr;
     ComboTextBinding* autoFileBinding_ = nullptr;

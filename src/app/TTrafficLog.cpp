@@ -1,0 +1,88 @@
+#include "app/TTrafficLog.h"
+
+#include "app/DesignFont.h"
+#include "link/Session.h"
+#include "link/TrafficLog.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace rz::app
+{
+
+TTrafficLog::TTrafficLog(link::Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), op_(session.op()), log_(new link::TrafficLog(session, this))
+{
+    setObjectName(QStringLiteral("TrafficLog"));
+    setWindowTitle(QStringLiteral("通信ログ"));
+    setFont(designFont());
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(640, 420);
+
+    LogText = new QPlainTextEdit(this);
+    LogText->setObjectName(QStringLiteral("LogText"));
+    LogText->setAccessibleName(QStringLiteral("通信ログ"));
+    LogText->setReadOnly(true);
+    LogText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    LogText->setMaximumBlockCount(link::TrafficLog::maxLines);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(12);
+    LogText->setFont(fixed);
+
+    ClearBtn = new QPushButton(QStringLiteral("クリア"), this);
+    ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
+    SaveBtn = new QPushButton(QStringLiteral("保存"), this);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ClearBtn);
+    buttons->addWidget(SaveBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(LogText);
+    layout->addLayout(buttons);
+
+    connect(ClearBtn, &QPushButton::clicked, this, &TTrafficLog::ClearBtnClick);
+    connect(SaveBtn, &QPushButton::clicked, this, &TTrafficLog::SaveBtnClick);
+    connect(log_, &link::TrafficLog::lineAdded, LogText, &QPlainTextEdit::appendPlainText);
+    connect(log_, &link::TrafficLog::cleared, LogText, &QPlainTextEdit::clear);
+}
+
+TTrafficLog::~TTrafficLog()
+{
+    log_->setRecording(false);
+}
+
+void TTrafficLog::ClearBtnClick()
+{
+    log_->clear();
+}
+
+void TTrafficLog::SaveBtnClick()
+{
+    const QString path =
+        op_.chooseSaveFile(QStringLiteral("通信ログ.txt"), QStringLiteral("txt"),
+                           QStringLiteral("テキストファイル|*.txt|すべてのファイル|*.*"));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!log_->saveTo(path, &error)) op_.message(error, QCoreApplication::applicationName());
+}
+
+// Nobody looks at a hidden log: the link is not asked for its bytes.
+void TTrafficLog::showEvent(QShowEvent* event)
+{
+    log_->setRecording(true);
+    QWidget::showEvent(event);
+}
+
+void TTrafficLog::hideEvent(QHideEvent* event)
+{
+    log_->setRecording(false);
+    QWidget::hideEvent(event);
+}
+
+} // namespace rz::app
