@@ -1,6 +1,8 @@
 // Renders the main window as it looks at start into a PNG for the docs:
-// screenshot_mainwindow <out.png> [setup]
-// "setup" shows the setup-file page with a few entries instead.
+// screenshot_mainwindow <out.png> [setup] [en]
+// "setup" shows the setup-file page with a few entries instead; "en" shows
+// the window in English.
+#include "app/FormSettings.h"
 #include "app/StartUp.h"
 #include "setupfiles/SetupFilesPanel.h"
 
@@ -17,7 +19,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot_mainwindow <out.png> [setup]\n");
+        std::fprintf(stderr, "usage: screenshot_mainwindow <out.png> [setup] [en]\n");
         return 2;
     }
     // No settings file and no history: the window as on a first run.
@@ -25,9 +27,14 @@ int main(int argc, char** argv)
     rz::app::TForm1::Options options;
     options.programFolder = folder.path();
     options.settingsPath = folder.filePath(QStringLiteral("rezarudo.INI"));
+    QByteArrayList extras;
+    for (int i = 2; i < argc; ++i)
+        extras << QByteArray(argv[i]);
+    if (extras.contains("en"))
+        rz::app::FormSettings::saveLanguage(options.settingsPath, QStringLiteral("en"));
     rz::app::StartUp startUp(options);
     rz::app::TForm1& form = startUp.Form1();
-    if (argc > 2 && QByteArray(argv[2]) == "setup") {
+    if (extras.contains("setup")) {
         form.PageControl1->setCurrentIndex(0);
         form.ListPanel->KXList->expandAll();
         form.ListPanel->KXList->setCurrentItem(form.ListPanel->internalNode);

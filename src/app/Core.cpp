@@ -52,13 +52,11 @@ std::optional<QString> Core::helpText()
     const QString path = helpFilePath();
     QFile file(path);
     if (!file.exists()) {
-        session_.op().message(QStringLiteral("ヘルプファイルがありません\n") + path,
-                              QStringLiteral("ヘルプ"));
+        session_.op().message(tr("ヘルプファイルがありません\n") + path, tr("ヘルプ"));
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        session_.op().message(QStringLiteral("ヘルプファイルが開けません\n") + path,
-                              QStringLiteral("ヘルプ"));
+        session_.op().message(tr("ヘルプファイルが開けません\n") + path, tr("ヘルプ"));
         return std::nullopt;
     }
     return QString::fromUtf8(file.readAll());

@@ -52,6 +52,20 @@ bool FormSettings::save(const QString& iniPath) const
     return ini.save();
 }
 
+QString FormSettings::loadLanguage(const QString& iniPath)
+{
+    const IniFile ini(iniPath);
+    const QString language = ini.readString(form, QStringLiteral("Language"), QString()).trimmed();
+    return language == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ja");
+}
+
+bool FormSettings::saveLanguage(const QString& iniPath, const QString& language)
+{
+    IniFile ini(iniPath);
+    ini.writeString(form, QStringLiteral("Language"), language);
+    return ini.save();
+}
+
 QStringList AddressHistory::load(const QString& path, bool* exists)
 {
     QFile file(path);

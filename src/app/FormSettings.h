@@ -21,6 +21,12 @@ struct FormSettings {
     static FormSettings load(const QString& iniPath);
     // Writes the keys into the file, keeping everything else in it.
     bool save(const QString& iniPath) const;
+
+    // The language of the windows, key "Language": "en" for English;
+    // "ja" (Japanese) when the key is missing or holds anything else.
+    static QString loadLanguage(const QString& iniPath);
+    // Writes only that key, keeping everything else in the file.
+    static bool saveLanguage(const QString& iniPath, const QString& language);
 };
 
 // The address history "RIViz.bak": one address a line, CR LF between lines.

@@ -12,7 +12,7 @@ namespace rz::app
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("REZarudo ヘルプ"));
+    setWindowTitle(tr("REZarudo ヘルプ"));
     setFont(designFont());
     // Closing the main window ends the program, help or no help.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -20,7 +20,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 
     HelpText = new QPlainTextEdit(this);
     HelpText->setObjectName(QStringLiteral("HelpText"));
-    HelpText->setAccessibleName(QStringLiteral("ヘルプ"));
+    HelpText->setAccessibleName(tr("ヘルプ"));
     HelpText->setReadOnly(true);
     HelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The file lines up its examples and tables in columns.

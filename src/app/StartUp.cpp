@@ -1,5 +1,8 @@
 #include "app/StartUp.h"
 
+#include "app/FormSettings.h"
+#include "app/SideFiles.h"
+#include "app/Translation.h"
 #include "app/WidgetOperator.h"
 #include "autorun/AutoRunBinding.h"
 #include "autorun/TAutoRunForm.h"
@@ -13,13 +16,30 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 
 namespace rz::app
 {
 
+namespace
+{
+// The settings file the main window will read, known before it is made.
+QString settingsFileFor(const TForm1::Options& options)
+{
+    if (!options.settingsPath.isEmpty()) return options.settingsPath;
+    if (!options.programFolder.isEmpty())
+        return SideFiles::beside(
+                   QDir(options.programFolder).filePath(QCoreApplication::applicationName()))
+            .settingsPath;
+    return SideFiles::decide(QCoreApplication::applicationFilePath()).settingsPath;
+}
+} // namespace
+
 StartUp::StartUp(const TForm1::Options& options)
 {
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationTitle));
+    // The texts are chosen as the windows are made.
+    useLanguage(FormSettings::loadLanguage(settingsFileFor(options)));
     form1_ = std::make_unique<TForm1>(options);
     imageForm_ = std::make_unique<capture::TImageForm>();
     saveNewDlg_ = std::make_unique<setupfiles::TSaveNewDlg>();

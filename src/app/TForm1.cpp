@@ -5,6 +5,7 @@
 #include "app/DropDownCombo.h"
 #include "app/HelpViewer.h"
 #include "app/Resources.h"
+#include "app/Translation.h"
 #include "app/TTrafficLog.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
@@ -17,6 +18,7 @@
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
@@ -146,28 +148,38 @@ TForm1::~TForm1()
 void TForm1::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = menuBar()->addMenu(QStringLiteral("ファイル"));
-    FileOpen = File1->addAction(QStringLiteral("開く"));
-    FileSave = File1->addAction(QStringLiteral("保存"));
+    File1 = menuBar()->addMenu(tr("ファイル"));
+    FileOpen = File1->addAction(tr("開く"));
+    FileSave = File1->addAction(tr("保存"));
     FileSave->setEnabled(false);
-    Close1 = File1->addAction(QStringLiteral("閉じる"));
+    Close1 = File1->addAction(tr("閉じる"));
     Close1->setEnabled(false);
-    Exit1 = File1->addAction(QStringLiteral("終了"));
+    Exit1 = File1->addAction(tr("終了"));
 
-    N1 = menuBar()->addMenu(QStringLiteral("接続"));
-    Set = N1->addAction(QStringLiteral("設定"));
-    Connect = N1->addAction(QStringLiteral("接続"));
-    Quit = N1->addAction(QStringLiteral("切断"));
+    N1 = menuBar()->addMenu(tr("接続", "menu"));
+    Set = N1->addAction(tr("設定"));
+    Connect = N1->addAction(tr("接続"));
+    Quit = N1->addAction(tr("切断"));
 
-    Tool1 = menuBar()->addMenu(QStringLiteral("ツール"));
-    SetautoRun = Tool1->addAction(QStringLiteral("自動実行設定"));
-    AutoRun = Tool1->addAction(QStringLiteral("実行"));
+    Tool1 = menuBar()->addMenu(tr("ツール"));
+    SetautoRun = Tool1->addAction(tr("自動実行設定"));
+    AutoRun = Tool1->addAction(tr("実行"));
     panel1 = Tool1->addAction(QStringLiteral("PanelControl"));
-    TrafficLog1 = Tool1->addAction(QStringLiteral("通信ログ"));
+    TrafficLog1 = Tool1->addAction(tr("通信ログ"));
+    // Named in both languages, so it is found whichever is in use.
+    Language1 = Tool1->addMenu(QStringLiteral("Language / 言語"));
+    Language1->setObjectName(QStringLiteral("Language1"));
+    LanguageJa = Language1->addAction(QStringLiteral("日本語"));
+    LanguageEn = Language1->addAction(QStringLiteral("English"));
+    auto* languages = new QActionGroup(this);
+    for (QAction* a : {LanguageJa, LanguageEn}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
 
-    Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ"));
-    Help2 = Help1->addAction(QStringLiteral("ヘルプ"));
-    About1 = Help1->addAction(QStringLiteral("バージョン情報"));
+    Help1 = menuBar()->addMenu(tr("ヘルプ"));
+    Help2 = Help1->addAction(tr("ヘルプ"));
+    About1 = Help1->addAction(tr("バージョン情報"));
 
     // The usual keys, the captions as designed. They reach their items from
     // every window of the program (保存 and 閉じる act on a viewer, which is
@@ -208,26 +220,26 @@ void TForm1::buildToolBar()
         return box;
     };
     Address = editableCombo(QStringLiteral("Address"), 140);
-    Address->setAccessibleName(QStringLiteral("アドレス"));
+    Address->setAccessibleName(tr("アドレス"));
     ConnectBtn = toolButton(QStringLiteral("ConnectBtn"), QStringLiteral(":/images/connect.png"),
-                            QStringLiteral("接続"), ToolBar1);
+                            tr("接続"), ToolBar1);
     ToolBar1->addSeparator();
     AutoFile = editableCombo(QStringLiteral("AutoFile"), 180);
-    AutoFile->setAccessibleName(QStringLiteral("自動実行ファイル"));
+    AutoFile->setAccessibleName(tr("自動実行ファイル"));
     AutoButton = toolButton(QStringLiteral("AutoButton"), QStringLiteral(":/images/autorun.png"),
-                            QStringLiteral("実行"), ToolBar1);
+                            tr("実行"), ToolBar1);
     ToolStop = toolButton(QStringLiteral("ToolStop"), QStringLiteral(":/images/stop.png"),
-                          QStringLiteral("停止"), ToolBar1);
+                          tr("停止"), ToolBar1);
 }
 
 void TForm1::buildLabels()
 {
     Model = label(QStringLiteral("Model"), KXPanel, QRect(8, 4, 260, 18));
     Model->setObjectName(QStringLiteral("Model"));
-    StaticText1 = label(QStringLiteral("シリアルNo.　："), KXPanel, QRect(8, 22, 100, 18));
+    StaticText1 = label(tr("シリアルNo.　："), KXPanel, QRect(8, 22, 100, 18));
     serialNo = label(QStringLiteral("serialNo"), KXPanel, QRect(110, 22, 160, 18));
     serialNo->setObjectName(QStringLiteral("serialNo"));
-    StaticText2 = label(QStringLiteral("バージョン　　："), KXPanel, QRect(8, 40, 100, 18));
+    StaticText2 = label(tr("バージョン　　："), KXPanel, QRect(8, 40, 100, 18));
     Version = label(QStringLiteral("Version"), KXPanel, QRect(110, 40, 160, 18));
     Version->setObjectName(QStringLiteral("Version"));
 
@@ -244,8 +256,8 @@ void TForm1::buildPages()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new QWidget;
     TabSheet2 = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("SETUPファイル"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Display取得"));
+    PageControl1->addTab(TabSheet1, tr("SETUPファイル"));
+    PageControl1->addTab(TabSheet2, tr("Display取得"));
     PageControl1->setCurrentIndex(1);
     PageControl1->move(0, pageControlTop);
 
@@ -306,6 +318,11 @@ void TForm1::bindCore()
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(Set, &QAction::triggered, this, &TForm1::SetClick);
     connect(TrafficLog1, &QAction::triggered, this, &TForm1::TrafficLog1Click);
+    (FormSettings::loadLanguage(core_->settingsPath()) == QLatin1String("en") ? LanguageEn
+                                                                              : LanguageJa)
+        ->setChecked(true);
+    connect(LanguageJa, &QAction::triggered, this, [this] { LanguageClick(QStringLiteral("ja")); });
+    connect(LanguageEn, &QAction::triggered, this, [this] { LanguageClick(QStringLiteral("en")); });
     connect(Address, &DropDownCombo::droppingDown, this, &TForm1::AddressDropDown);
 }
 
@@ -432,7 +449,7 @@ void TForm1::FileOpenClick()
 {
     link::Operator& op = core_->session().op();
     const QStringList paths = op.chooseOpenFiles(
-        QStringLiteral("ビットマップファイル|*.bmp|SETUPファイル|*.set|すべてのファイル|*.*|"));
+        tr("ビットマップファイル|*.bmp|SETUPファイル|*.set|すべてのファイル|*.*|"));
     // Setup files go to the contents window (two are compared there), all
     // other files to picture viewers.
     QStringList setupFiles;
@@ -444,7 +461,7 @@ void TForm1::FileOpenClick()
     }
     if (setupFiles.isEmpty() || !setupView_) return;
     if (setupFiles.size() > 2) {
-        op.message(QStringLiteral("比較できるSETUPファイルは2つまでです。"), QString());
+        op.message(tr("比較できるSETUPファイルは2つまでです。"), QString());
         return;
     }
     setupView_->openFiles(setupFiles);
@@ -471,6 +488,19 @@ void TForm1::TrafficLog1Click()
     trafficLog_->show();
     trafficLog_->raise();
     trafficLog_->activateWindow();
+}
+
+void TForm1::LanguageClick(const QString& language)
+{
+    link::Operator& op = core_->session().op();
+    if (!FormSettings::saveLanguage(core_->settingsPath(), language)) {
+        op.message(tr("設定ファイルに書き込めません\n") + core_->settingsPath(), QString());
+        return;
+    }
+    if (language != languageInUse())
+        op.message(QStringLiteral("次回の起動から切り替わります。\n"
+                                  "The language changes when the program starts next."),
+                   QStringLiteral("Language / 言語"));
 }
 
 void TForm1::SetClick()

@@ -129,6 +129,9 @@ public:
     QAction* AutoRun;
     QAction* panel1;
     QAction* TrafficLog1; // "通信ログ"
+    QMenu* Language1;     // "Language / 言語"
+    QAction* LanguageJa;
+    QAction* LanguageEn;
     QMenu* Help1;
     QAction* Help2;
     QAction* About1;
@@ -149,6 +152,8 @@ public:
     void SetClick();
     void AddressDropDown();
     void TrafficLog1Click();
+    // The language chosen is kept in the settings file for the next start.
+    void LanguageClick(const QString& language);
 
     // A drop at this point of the window (window coordinates) lands on the
     // file list: strictly inside its rectangle, with nothing over it.

@@ -18,14 +18,14 @@ TTrafficLog::TTrafficLog(link::Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window), op_(session.op()), log_(new link::TrafficLog(session, this))
 {
     setObjectName(QStringLiteral("TrafficLog"));
-    setWindowTitle(QStringLiteral("通信ログ"));
+    setWindowTitle(tr("通信ログ"));
     setFont(designFont());
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 420);
 
     LogText = new QPlainTextEdit(this);
     LogText->setObjectName(QStringLiteral("LogText"));
-    LogText->setAccessibleName(QStringLiteral("通信ログ"));
+    LogText->setAccessibleName(tr("通信ログ"));
     LogText->setReadOnly(true);
     LogText->setLineWrapMode(QPlainTextEdit::NoWrap);
     LogText->setMaximumBlockCount(link::TrafficLog::maxLines);
@@ -33,9 +33,9 @@ TTrafficLog::TTrafficLog(link::Session& session, QWidget* parent)
     fixed.setPixelSize(12);
     LogText->setFont(fixed);
 
-    ClearBtn = new QPushButton(QStringLiteral("クリア"), this);
+    ClearBtn = new QPushButton(tr("クリア"), this);
     ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
-    SaveBtn = new QPushButton(QStringLiteral("保存"), this);
+    SaveBtn = new QPushButton(tr("保存"), this);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -64,9 +64,8 @@ void TTrafficLog::ClearBtnClick()
 
 void TTrafficLog::SaveBtnClick()
 {
-    const QString path =
-        op_.chooseSaveFile(QStringLiteral("通信ログ.txt"), QStringLiteral("txt"),
-                           QStringLiteral("テキストファイル|*.txt|すべてのファイル|*.*"));
+    const QString path = op_.chooseSaveFile(tr("通信ログ.txt"), QStringLiteral("txt"),
+                                            tr("テキストファイル|*.txt|すべてのファイル|*.*"));
     if (path.isEmpty()) return;
     QString error;
     if (!log_->saveTo(path, &error)) op_.message(error, QCoreApplication::applicationName());

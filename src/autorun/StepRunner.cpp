@@ -64,7 +64,7 @@ void StepRunner::AutoRunClick()
     scriptFile_.close();
     scriptFile_.setFileName(core_.autoFileText());
     if (!scriptFile_.open(QIODevice::ReadOnly)) {
-        s.op().message(QStringLiteral("自動実行のファイルが開けません"), QString());
+        s.op().message(tr("自動実行のファイルが開けません"), QString());
         return;
     }
     variables_.clear();
@@ -97,8 +97,8 @@ void StepRunner::startInternalSequence(const QStringList& lines)
 
 void StepRunner::SetautoRunClick()
 {
-    const QString path = core_.session().op().chooseOpenFile(
-        QStringLiteral("Text file|*.txt|すべてのファイル|*.*|"));
+    const QString path =
+        core_.session().op().chooseOpenFile(tr("Text file|*.txt|すべてのファイル|*.*|"));
     if (path.isEmpty()) return;
     recordScriptHistory();
     core_.setAutoFileText(path);
@@ -107,7 +107,7 @@ void StepRunner::SetautoRunClick()
 void StepRunner::ToolStopClick()
 {
     stopRun();
-    core_.session().setStatus(QStringLiteral("自動実行　停止"));
+    core_.session().setStatus(tr("自動実行　停止"));
 }
 
 void StepRunner::Timer2Timer()
@@ -416,7 +416,7 @@ void StepRunner::stopRun()
 {
     auto& s = core_.session();
     s.Timer2.stop();
-    s.setStatus(QStringLiteral("実行ERROR:　line ") + QString::number(lineNumber_));
+    s.setStatus(tr("実行ERROR:　line ") + QString::number(lineNumber_));
     s.flags.stepsRunning = false;
     s.flags.stepResumed = false;
     internalSequence_ = false;
@@ -429,7 +429,7 @@ void StepRunner::stopRun()
 void StepRunner::endOfScript()
 {
     auto& s = core_.session();
-    s.setStatus(QStringLiteral("実行終了"));
+    s.setStatus(tr("実行終了"));
     s.Timer2.stop();
     s.flags.stepsRunning = false;
     unlock(true);

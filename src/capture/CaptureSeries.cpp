@@ -98,7 +98,7 @@ void CaptureSeries::CDSPClick()
         const int pages = c_.pageNum();
         const qint64 k = overwriteScan(c_.folder(), start, pages, seriesSuffix());
         if (k > pages) {
-            if (!s_.op().askYesNo(QStringLiteral("既存のファイルに上書きしますか。"),
+            if (!s_.op().askYesNo(tr("既存のファイルに上書きしますか。"),
                                   QStringLiteral("REZarudo"))) {
                 c_.setSpinFileNum(static_cast<int>(qMin<qint64>(start + k - pages, INT_MAX)));
                 return;
@@ -142,7 +142,7 @@ void CaptureSeries::captureStep()
 
     const bool firstPicture = f.captureIdle && captureIndex_ == 0;
     f.captureIdle = false;
-    s_.setStatus(QStringLiteral("Display取得中 %1").arg(captureCount_ + 1));
+    s_.setStatus(tr("Display取得中 %1").arg(captureCount_ + 1));
     // A picture cut off earlier (the link went down) is not kept, and the
     // new reply is searched for its start afresh.
     if (s_.transferFile.isOpen() && s_.transferFile.fileName() == openPicture_)
@@ -161,8 +161,7 @@ void CaptureSeries::captureStep()
                 for (int i = 0; i < pageCount_; ++i)
                     captureNames_[i] = captureFileName(folder, autoNumberBase_ + i, suffix);
                 namesReady_ = true;
-                c_.setStatusBarText(QStringLiteral("保存先 ") + captureNames_[0] +
-                                    QStringLiteral("～"));
+                c_.setStatusBarText(tr("保存先 ") + captureNames_[0] + QStringLiteral("～"));
             }
         } else {
             const qint64 start = c_.spinFileNum();
@@ -190,12 +189,12 @@ void CaptureSeries::captureStep()
     const bool png = name.endsWith(QLatin1String(".png"));
     if (name.isEmpty() || part.isEmpty() || !canReplace(name) || (png && !pngEncoder_) ||
         !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        s_.op().message(QStringLiteral("ファイルが開けません"), QString());
+        s_.op().message(tr("ファイルが開けません"), QString());
         endCaptureSeries();
         return;
     }
     openPicture_ = part;
-    c_.setStatusBarText(c_.saveChecked() ? QStringLiteral("保存先 ") + name : QString());
+    c_.setStatusBarText(c_.saveChecked() ? tr("保存先 ") + name : QString());
     if (!countsPictures())
         s_.progress.start(this, bitmapSize, bitmapProgressDelayMs_);
     else if (firstPicture)
@@ -296,10 +295,10 @@ void CaptureSeries::completePicture()
     if (writeFailed_) {
         // A short file is no picture: nothing is shown and the series ends.
         endCaptureSeries();
-        s_.setStatus(QStringLiteral("Display取得失敗"));
+        s_.setStatus(tr("Display取得失敗"));
         return;
     }
-    s_.setStatus(QStringLiteral("Display表示 %1").arg(captureCount_ + 1));
+    s_.setStatus(tr("Display表示 %1").arg(captureCount_ + 1));
     emit pictureCompleted(captureNames_[captureIndex_]);
     ++captureIndex_;
     ++captureCount_;
@@ -341,7 +340,7 @@ void CaptureSeries::abandonPicture()
 {
     dropPicture();
     endCaptureSeries();
-    s_.setStatus(QStringLiteral("Display取得失敗"));
+    s_.setStatus(tr("Display取得失敗"));
 }
 
 void CaptureSeries::handlerInstalled(ReplyHandler handler)

@@ -35,8 +35,8 @@ TImageForm::TImageForm(QWidget* parent) : QWidget(parent, Qt::Window)
     Image1->setScaledContents(false);
 
     PopupMenu1 = new QMenu(this);
-    Save1 = PopupMenu1->addAction(QStringLiteral("保存"));
-    Copy1 = PopupMenu1->addAction(QStringLiteral("コピー"));
+    Save1 = PopupMenu1->addAction(tr("保存"));
+    Copy1 = PopupMenu1->addAction(tr("コピー"));
     Copy1->setShortcut(QKeySequence::Copy);
     Copy1->setShortcutContext(Qt::WindowShortcut);
     // The key works with the menu closed too.
@@ -130,8 +130,8 @@ void TImageForm::showPicture(const QString& path)
 void TImageForm::Save1Click()
 {
     if (!op_) return;
-    const QString path = op_->chooseSaveFile(QStringLiteral("Display.bmp"), QString(),
-                                             QString::fromUtf8(pictureFileFilter));
+    const QString path =
+        op_->chooseSaveFile(QStringLiteral("Display.bmp"), QString(), tr(pictureFileFilter));
     if (!path.isEmpty()) savePicture(path);
 }
 

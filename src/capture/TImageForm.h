@@ -17,8 +17,9 @@ namespace rz::capture
 {
 
 // The save dialogs' choice of picture formats.
-inline constexpr char pictureFileFilter[] =
-    "ビットマップファイル|*.bmp|PNGファイル|*.png|すべてのファイル|*.*";
+inline constexpr char pictureFileFilterContext[] = "rz::capture::TImageForm";
+inline constexpr char pictureFileFilter[] = QT_TRANSLATE_NOOP(
+    "rz::capture::TImageForm", "ビットマップファイル|*.bmp|PNGファイル|*.png|すべてのファイル|*.*");
 
 // The viewer: one picture at its natural size from the top-left corner,
 // clipped to the picture area. The capture viewer and the viewers of opened

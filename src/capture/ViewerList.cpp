@@ -2,6 +2,7 @@
 
 #include "link/Operator.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace rz::capture
@@ -67,8 +68,9 @@ void ViewerList::FileSaveClick()
     TImageForm* target = currentViewer();
     if (!target) return;
     const QString name = QFileInfo(target->windowTitle()).fileName();
-    const QString path =
-        op_.chooseSaveFile(name, QStringLiteral("bmp"), QString::fromUtf8(pictureFileFilter));
+    const QString path = op_.chooseSaveFile(
+        name, QStringLiteral("bmp"),
+        QCoreApplication::translate(pictureFileFilterContext, pictureFileFilter));
     if (!path.isEmpty()) target->savePicture(path);
 }
 

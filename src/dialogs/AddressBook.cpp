@@ -75,7 +75,7 @@ void AddressBook::AddClick()
 {
     const QString address = newAddress_;
     if (address.isEmpty() || entries_.contains(address, Qt::CaseSensitive)) {
-        op_.message(QStringLiteral("IPアドレスの追加ができません。"), QStringLiteral("Error"));
+        op_.message(tr("IPアドレスの追加ができません。"), QStringLiteral("Error"));
         return;
     }
     entries_.append(address);

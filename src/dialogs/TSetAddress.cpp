@@ -19,7 +19,7 @@ namespace rz::dialogs
 TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent), op_(op), book_(op)
 {
     setObjectName(QStringLiteral("SetAddress"));
-    setWindowTitle(QStringLiteral("IPアドレス設定"));
+    setWindowTitle(tr("IPアドレス設定"));
     setFont(app::designFont());
     setFixedSize(270, 193);
 
@@ -27,7 +27,7 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 254, 140);
-    StaticText1 = new QLabel(QStringLiteral("IPアドレス"), this);
+    StaticText1 = new QLabel(tr("IPアドレス"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(16, 14, 120, 18);
     SearchBtn = new QPushButton(QStringLiteral("検索"), this);
@@ -40,25 +40,25 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("IPアドレス"));
+    Edit1->setAccessibleName(tr("IPアドレス"));
     Edit1->setGeometry(16, 116, 160, 24);
-    Add = new QPushButton(QStringLiteral("追加"), this);
+    Add = new QPushButton(tr("追加"), this);
     Add->setObjectName(QStringLiteral("Add"));
     Add->setGeometry(184, 116, 70, 24);
     Add->setAutoDefault(false);
 
-    SetupBotton = new QPushButton(QStringLiteral("設定"), this);
+    SetupBotton = new QPushButton(tr("設定"), this);
     SetupBotton->setObjectName(QStringLiteral("SetupBotton"));
     SetupBotton->setGeometry(48, 157, 80, 26);
     SetupBotton->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn = new QPushButton(tr("キャンセル"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(142, 157, 80, 26);
     CancelBtn->setAutoDefault(false);
 
     PopupMenu_add = new QMenu(this);
     PopupMenu_add->setObjectName(QStringLiteral("PopupMenu_add"));
-    Delete1 = PopupMenu_add->addAction(QStringLiteral("削除"));
+    Delete1 = PopupMenu_add->addAction(tr("削除"));
     Delete1->setObjectName(QStringLiteral("Delete1"));
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {

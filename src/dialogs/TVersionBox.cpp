@@ -23,7 +23,7 @@ TVersionBox::TVersionBox(QWidget* parent)
 {
     app::initResources();
     setObjectName(QStringLiteral("VersionBox"));
-    setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowTitle(tr("バージョン情報"));
     setFont(app::designFont());
     // The designed 434 x 224, and room below the panel for the file places.
     setFixedSize(434, 320);
@@ -46,7 +46,7 @@ TVersionBox::TVersionBox(QWidget* parent)
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setFont(app::designFont(19));
     ProductName->setGeometry(276, 26, 134, 28);
-    StaticText1 = new QLabel(QStringLiteral("REZarudo KXシリーズ リモートコントローラ"), Panel1);
+    StaticText1 = new QLabel(tr("REZarudo KXシリーズ リモートコントローラ"), Panel1);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setFont(app::designFont(19));
     StaticText1->setGeometry(8, 78, 402, 28);
@@ -66,7 +66,7 @@ TVersionBox::TVersionBox(QWidget* parent)
 
     FileLocations = new QPlainTextEdit(this);
     FileLocations->setObjectName(QStringLiteral("FileLocations"));
-    FileLocations->setAccessibleName(QStringLiteral("ファイルの場所"));
+    FileLocations->setAccessibleName(tr("ファイルの場所"));
     FileLocations->setGeometry(8, 180, 418, 96);
     FileLocations->document()->setDocumentMargin(2);
     FileLocations->setReadOnly(true);
@@ -86,15 +86,14 @@ TVersionBox::TVersionBox(QWidget* parent)
 
 void TVersionBox::showSideFiles(const app::SideFiles& files)
 {
-    const QString head = files.besideProgram
-                             ? QStringLiteral("ファイルの場所 (プログラムのフォルダ)")
-                             : QStringLiteral("ファイルの場所 (ユーザーごとのフォルダ)");
+    const QString head = files.besideProgram ? tr("ファイルの場所 (プログラムのフォルダ)")
+                                             : tr("ファイルの場所 (ユーザーごとのフォルダ)");
     FileLocations->setPlainText(QStringList{
         head,
-        QStringLiteral("設定ファイル: ") + files.settingsPath,
-        QStringLiteral("アドレス履歴: ") + files.historyPath,
-        QStringLiteral("ヘルプ: ") + files.helpFilePath,
-        QStringLiteral("作業用フォルダ: ") + files.dataFolder,
+        tr("設定ファイル: ") + files.settingsPath,
+        tr("アドレス履歴: ") + files.historyPath,
+        tr("ヘルプ: ") + files.helpFilePath,
+        tr("作業用フォルダ: ") + files.dataFolder,
     }
                                     .join(QLatin1Char('\n')));
 }

@@ -53,7 +53,7 @@ void Connection::connectInstrument()
     QTcpSocket& socket = s_.socket();
     if (s_.flags.connected) {
         if (socket.peerAddress().toString() == address_) {
-            s_.setStatus(QStringLiteral("接続完了"));
+            s_.setStatus(tr("接続完了"));
             s_.setConnectStatus(QStringLiteral("Connected"));
             s_.install(ReplyHandler::onIdentityReply);
             s_.send("*IDN?\n");
@@ -63,13 +63,13 @@ void Connection::connectInstrument()
     }
     socket.abort();
     s_.Timer1.start();
-    s_.setStatus(QStringLiteral("接続中"));
+    s_.setStatus(tr("接続中"));
     s_.flags.sortPhase = 0;
     // A dotted address only: never a host-name lookup.
     const QHostAddress host(address_);
     if (host.isNull() || host.protocol() != QAbstractSocket::IPv4Protocol) {
         QMetaObject::invokeMethod(
-            this, [this] { failed(QStringLiteral("接続失敗 Error")); }, Qt::QueuedConnection);
+            this, [this] { failed(tr("接続失敗 Error")); }, Qt::QueuedConnection);
         return;
     }
     socket.connectToHost(host, Session::port);
@@ -80,7 +80,7 @@ void Connection::disconnectInstrument()
     const bool wasConnected = s_.flags.connected;
     s_.socket().abort();
     s_.flags.connected = false;
-    s_.setStatus(QStringLiteral("切断"));
+    s_.setStatus(tr("切断"));
     s_.setConnectStatus(QStringLiteral("Non Connect"));
     forgetIdentity();
     // What waited for a reply over this connection ends as on a lost link.
@@ -101,7 +101,7 @@ void Connection::ClientSocket1Connected()
     s_.expectIdentityTail(false);
     s_.install(ReplyHandler::ignoreReply);
     s_.Timer1.stop();
-    s_.setStatus(QStringLiteral("接続完了"));
+    s_.setStatus(tr("接続完了"));
     s_.setConnectStatus(QStringLiteral("Connected"));
     s_.install(ReplyHandler::onIdentityReply);
     s_.send("*IDN?\n");
@@ -111,7 +111,7 @@ void Connection::ClientSocket1Error(QAbstractSocket::SocketError)
 {
     // The instrument closing the connection counts as a failure too: an
     // operation waiting for its reply must learn that none will come.
-    failed(QStringLiteral("接続失敗 Error"));
+    failed(tr("接続失敗 Error"));
 }
 
 void Connection::failed(const QString& status)
@@ -129,7 +129,7 @@ void Connection::failed(const QString& status)
 
 void Connection::connectTimeOut()
 {
-    s_.setStatus(QStringLiteral("接続失敗 Time Up"));
+    s_.setStatus(tr("接続失敗 Time Up"));
     s_.socket().abort();
     s_.flags.connected = false;
     s_.Timer1.stop();

@@ -42,7 +42,7 @@ QString value(const FieldReading& r)
 TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("SetupView"));
-    setWindowTitle(QStringLiteral("内容表示"));
+    setWindowTitle(tr("内容表示"));
     setFont(app::designFont());
     resize(460, 560);
     setAcceptDrops(true);
@@ -53,7 +53,7 @@ TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
     Settings->setSelectionBehavior(QAbstractItemView::SelectRows);
     Settings->verticalHeader()->hide();
     Settings->horizontalHeader()->setStretchLastSection(true);
-    DiffOnly = new QCheckBox(QStringLiteral("相違のみ表示"), this);
+    DiffOnly = new QCheckBox(tr("相違のみ表示"), this);
     DiffOnly->setObjectName(QStringLiteral("DiffOnly"));
     DiffOnly->setChecked(true);
     DiffOnly->hide();
@@ -99,7 +99,7 @@ bool TSetupView::openFiles(const QStringList& paths)
     for (const QString& path : paths) {
         QFile f(path);
         if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
-            if (op_) op_->message(QStringLiteral("ファイルが開けません"), QString());
+            if (op_) op_->message(tr("ファイルが開けません"), QString());
             return false;
         }
         // One byte more than a setup file tells a longer file from a whole one.
@@ -118,10 +118,10 @@ bool TSetupView::openFiles(const QStringList& paths)
 void TSetupView::fill()
 {
     const bool pair = files_.size() == 2;
-    setWindowTitle(QStringLiteral("内容表示 - ") + names_.join(QStringLiteral(" / ")));
+    setWindowTitle(tr("内容表示 - ") + names_.join(QStringLiteral(" / ")));
     Settings->clear();
-    QStringList headers{QStringLiteral("設定")};
-    headers << (pair ? names_ : QStringList{QStringLiteral("値")});
+    QStringList headers{tr("設定")};
+    headers << (pair ? names_ : QStringList{tr("値")});
     Settings->setColumnCount(int(headers.size()));
     Settings->setHorizontalHeaderLabels(headers);
 
@@ -162,23 +162,20 @@ void TSetupView::fill()
     QStringList notes;
     for (qsizetype f = 0; f < files_.size(); ++f) {
         if (files_[f].size() < kFileSize)
-            notes << QStringLiteral("%1: %2 バイト（足りない部分は 0 として表示）")
+            notes << tr("%1: %2 バイト（足りない部分は 0 として表示）")
                          .arg(names_[f])
                          .arg(files_[f].size());
         else if (files_[f].size() > kFileSize)
-            notes << QStringLiteral("%1: %2 バイトを超える部分は読みません")
-                         .arg(names_[f])
-                         .arg(kFileSize);
+            notes << tr("%1: %2 バイトを超える部分は読みません").arg(names_[f]).arg(kFileSize);
     }
     if (pair) {
-        notes << (d.fields.isEmpty() ? QStringLiteral("設定の相違なし")
-                                     : QStringLiteral("設定の相違 %1 件").arg(d.fields.size()));
+        notes << (d.fields.isEmpty() ? tr("設定の相違なし")
+                                     : tr("設定の相違 %1 件").arg(d.fields.size()));
         if (!d.otherBytes.isEmpty()) {
             QStringList offsets;
             for (int i : d.otherBytes)
                 offsets << QString::number(i);
-            notes << QStringLiteral("表示されない部分の相違: バイト ") +
-                         offsets.join(QStringLiteral(", "));
+            notes << tr("表示されない部分の相違: バイト ") + offsets.join(QStringLiteral(", "));
         }
     }
     Note->setText(notes.join(QLatin1Char('\n')));

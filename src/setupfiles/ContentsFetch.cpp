@@ -55,7 +55,7 @@ void ContentsFetch::ContentsClick()
     s_.closeTransferFile();
     s_.transferFile.setFileName(path);
     if (path.isEmpty() || !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        s_.op().message(QStringLiteral("ファイルが開けません"), QString());
+        s_.op().message(tr("ファイルが開けません"), QString());
         return;
     }
     s_.transferSource = entry;

@@ -73,21 +73,20 @@ void SetupFileOps::OverWriteClick()
     else if (listing_.selectedNode() == StoreListing::Internal)
         saveByNumber(s_.transferTarget);
     else
-        s_.op().message(QStringLiteral("Internalを選択して下さい"), QString());
+        s_.op().message(tr("Internalを選択して下さい"), QString());
 }
 
 void SetupFileOps::NewClick()
 {
     if (s_.flags.stepsRunning) return;
     if (s_.flags.oldFirmware) {
-        const QString text =
-            s_.op().askSetupName(QStringLiteral("(７桁のファイルＮｏ.)"), QStringLiteral("S"));
+        const QString text = s_.op().askSetupName(tr("(７桁のファイルＮｏ.)"), QStringLiteral("S"));
         if (text.isNull()) return;
         s_.transferTarget = QStringLiteral("S") + text;
         saveByNumber(s_.transferTarget);
     } else {
         const QString text =
-            s_.op().askSetupName(QStringLiteral("(拡張子を除いて８文字)"), QStringLiteral(" "));
+            s_.op().askSetupName(tr("(拡張子を除いて８文字)"), QStringLiteral(" "));
         if (text.isNull()) return;
         s_.transferTarget = text;
         saveByName(s_.transferTarget);
@@ -128,8 +127,8 @@ void SetupFileOps::Delete1Click()
         s_.op().message(selectAnyFile, QString());
         return;
     }
-    if (!s_.op().askYesNo(entry.trimmed() + QStringLiteral(" を削除しますか？"),
-                          QStringLiteral("削除"), link::Operator::DefaultButton::No))
+    if (!s_.op().askYesNo(tr("%1 を削除しますか？").arg(entry.trimmed()), tr("削除"),
+                          link::Operator::DefaultButton::No))
         return;
     deleteByName();
 }
@@ -152,7 +151,7 @@ void SetupFileOps::deleteByName()
     s_.send(";DEL\n");
     if (byOperator) {
         s_.pause(deletePauseMs);
-        s_.setStatus(QFileInfo(s_.transferTarget).fileName() + QStringLiteral(" 削除"));
+        s_.setStatus(tr("%1 削除").arg(QFileInfo(s_.transferTarget).fileName()));
         listing_.requestListing();
     }
 }

@@ -73,13 +73,13 @@ SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWi
     SortBut = new QPushButton(QStringLiteral("Sort"), this);
     SortBut->setObjectName(QStringLiteral("SortBut"));
     SortBut->setGeometry(0, 0, 75, buttonRowHeight - 1);
-    UpdataBut = new QPushButton(QStringLiteral("更新"), this);
+    UpdataBut = new QPushButton(tr("更新"), this);
     UpdataBut->setObjectName(QStringLiteral("UpdataBut"));
     UpdataBut->setGeometry(75, 0, 75, buttonRowHeight - 1);
 
     renameEdit = new QLineEdit(this);
     renameEdit->setObjectName(QStringLiteral("renameEdit"));
-    renameEdit->setAccessibleName(QStringLiteral("名前の変更"));
+    renameEdit->setAccessibleName(tr("名前の変更"));
     renameEdit->hide();
 
     buildPopupMenu();
@@ -122,15 +122,15 @@ void SetupFilesPanel::buildPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PC1 = PopupMenu1->addAction(QStringLiteral("PCへ保存"));
-    Paste1 = PopupMenu1->addAction(QStringLiteral("貼り付け"));
-    Delete1 = PopupMenu1->addAction(QStringLiteral("削除"));
-    Rename1 = PopupMenu1->addAction(QStringLiteral("名前の変更"));
+    PC1 = PopupMenu1->addAction(tr("PCへ保存"));
+    Paste1 = PopupMenu1->addAction(tr("貼り付け"));
+    Delete1 = PopupMenu1->addAction(tr("削除"));
+    Rename1 = PopupMenu1->addAction(tr("名前の変更"));
     Set_Recall = PopupMenu1->addAction(QStringLiteral("Recall"));
     Save2 = PopupMenu1->addMenu(QStringLiteral("Save"));
     OverWrite = Save2->addAction(QStringLiteral("OverWrite"));
     New = Save2->addAction(QStringLiteral("New"));
-    Contents1 = PopupMenu1->addAction(QStringLiteral("内容表示"));
+    Contents1 = PopupMenu1->addAction(tr("内容表示"));
 
     // Attached or not: the list asks for a menu only while it has one.
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -94,7 +94,7 @@ void Sorter::SortButClick()
     fetchedWhole_.clear();
     created_.clear();
     s_.fetchedCount = 0;
-    s_.setStatus(QStringLiteral("Sort開始"));
+    s_.setStatus(tr("Sort開始"));
     s_.flags.sortPhase = 3;
     listing_.setPopupAttached(false);
     // Also a listing that never comes must not hold the store for ever.
@@ -116,8 +116,7 @@ void Sorter::firstPass()
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     fetchedWhole_ = QList<bool>(names_.size(), false);
-    if (!skipped_.isEmpty())
-        s_.setStatus(QStringLiteral("Sort: スキップ ") + skipped_.join(QLatin1Char(' ')));
+    if (!skipped_.isEmpty()) s_.setStatus(tr("Sort: スキップ ") + skipped_.join(QLatin1Char(' ')));
 }
 
 void Sorter::sortStep()
@@ -191,8 +190,7 @@ void Sorter::writeBackNext()
     if (s_.writtenCount < files.size()) {
         s_.transferSource = files[s_.writtenCount];
         if (s_.transferSource.mid(8) != QLatin1String(".set")) {
-            s_.op().message(QStringLiteral("選択されたファイルは\nSETUPファイルではありません。"),
-                            QString());
+            s_.op().message(tr("選択されたファイルは\nSETUPファイルではありません。"), QString());
             return;
         }
         s_.transferSource = folder_ + s_.transferSource;
@@ -214,7 +212,7 @@ void Sorter::writtenBackListed()
     for (const QString& name : pending())
         if (!listed.contains(name)) missing.append(name);
     if (!missing.isEmpty()) {
-        abandon(QStringLiteral("Sort失敗"), false, listed);
+        abandon(tr("Sort失敗"), false, listed);
         return;
     }
     finish();
@@ -223,7 +221,7 @@ void Sorter::writtenBackListed()
 QString Sorter::skippedNote() const
 {
     if (skipped_.isEmpty()) return {};
-    return QStringLiteral(" (スキップ: ") + skipped_.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return tr(" (スキップ: ") + skipped_.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 void Sorter::removeCopies()
@@ -265,7 +263,7 @@ void Sorter::finish()
     listing_.setSorted(false);
     s_.Timer1.stop();
     s_.progress.end(this);
-    s_.setStatus(QStringLiteral("Sort 完了") + skippedNote());
+    s_.setStatus(tr("Sort 完了") + skippedNote());
     listing_.setPopupAttached(true);
 }
 
@@ -277,8 +275,7 @@ void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& 
         // Files deleted on the instrument but not yet written back exist
         // only as their copies: those stay, and the status says where.
         keepUnwritten(listed);
-        status =
-            created_.isEmpty() ? word : word + QStringLiteral(": 未転送のファイルは ") + folder_;
+        status = created_.isEmpty() ? word : tr("%1: 未転送のファイルは %2").arg(word, folder_);
     } else {
         // Nothing was deleted yet: the instrument still has every file, and
         // a fetch still arriving belongs to no copy.
@@ -287,7 +284,7 @@ void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& 
             s_.install(link::ReplyHandler::ignoreReply);
         }
         removeCopies();
-        status = sayUntouched ? word + QStringLiteral(": KXのファイルはそのままです") : word;
+        status = sayUntouched ? tr("%1: KXのファイルはそのままです").arg(word) : word;
     }
     s_.flags.sortPhase = 0;
     s_.writtenCount = 0;
@@ -306,7 +303,7 @@ void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& 
 
 void Sorter::Timer1Timer()
 {
-    s_.setStatus(QStringLiteral("Sort失敗"));
+    s_.setStatus(tr("Sort失敗"));
     if (!sortRetried_) {
         s_.setStatus(QStringLiteral("Sorting...."));
         sortRetried_ = true;
@@ -315,18 +312,18 @@ void Sorter::Timer1Timer()
         s_.Timer1.start();
         return;
     }
-    abandon(QStringLiteral("Sort失敗"), false);
+    abandon(tr("Sort失敗"), false);
 }
 
 void Sorter::linkLost()
 {
     if (s_.flags.sortPhase == 0) return;
-    abandon(QStringLiteral("Sort中断"), true);
+    abandon(tr("Sort中断"), true);
 }
 
 void Sorter::fetchFailed()
 {
-    if (s_.flags.sortPhase == 1) abandon(QStringLiteral("Sort失敗"), true);
+    if (s_.flags.sortPhase == 1) abandon(tr("Sort失敗"), true);
 }
 
 } // namespace rz::setupfiles

@@ -91,7 +91,7 @@ void StoreListing::requestListing()
 
 void StoreListing::onListReply()
 {
-    if (s_.flags.sortPhase == 0) s_.setStatus(QStringLiteral("List表示"));
+    if (s_.flags.sortPhase == 0) s_.setStatus(tr("List表示"));
     QByteArray chunk = partialItem_;
     chunk.append(s_.received().data(), s_.receivedCount);
     partialItem_.clear();

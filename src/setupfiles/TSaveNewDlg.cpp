@@ -24,7 +24,7 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 298, 110);
 
-    Label1 = new QLabel(QStringLiteral("ファイル名設定"), this);
+    Label1 = new QLabel(tr("ファイル名設定"), this);
     Label1->setGeometry(20, 16, 200, 18);
     Label2 = new QLabel(this);
     Label2->setGeometry(20, 38, 270, 18);
@@ -36,7 +36,7 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
     StaticText1->setGeometry(40, 72, 24, 24);
     Edit1 = new QLineEdit(QStringLiteral("0000000"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("ファイル名設定"));
+    Edit1->setAccessibleName(tr("ファイル名設定"));
     Edit1->setFont(big);
     Edit1->setGeometry(68, 72, 120, 24);
     Edit1->installEventFilter(this);
@@ -48,7 +48,7 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
     SetBtn->setObjectName(QStringLiteral("SetBtn"));
     SetBtn->setGeometry(70, 128, 80, 26);
     SetBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn = new QPushButton(tr("キャンセル"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(164, 128, 80, 26);
 

@@ -148,7 +148,7 @@ void Transfer::finishUserDownload(const PendingDownload& d, bool whole)
         // An empty block is the instrument's answer for a missing file.
         s_.setStatus(QStringLiteral("Error"));
     } else if (!s_.flags.stepsRunning) {
-        s_.op().message(QStringLiteral("ファイルが開けません"), QStringLiteral("savefile"));
+        s_.op().message(tr("ファイルが開けません"), QStringLiteral("savefile"));
     } else {
         s_.setStatus(QStringLiteral("Error"));
     }
@@ -222,7 +222,7 @@ bool Transfer::uploadFile()
     s_.transferFile.setFileName(s_.transferSource);
     if (!s_.transferFile.open(QIODevice::ReadOnly)) {
         if (!s_.flags.stepsRunning)
-            s_.op().message(QStringLiteral("コピー元のファイルエラー"), QStringLiteral("setFile"));
+            s_.op().message(tr("コピー元のファイルエラー"), QStringLiteral("setFile"));
         return true;
     }
     ops_.sendStorePrefix();
@@ -255,7 +255,7 @@ void Transfer::onSendFileReply()
     if (s_.flags.sortPhase == 2) {
         if (sortWritten_) sortWritten_();
     } else if (s_.flags.sortPhase != 1) {
-        s_.setStatus(QStringLiteral("PC→KX ") + s_.transferTarget + QStringLiteral("転送完了"));
+        s_.setStatus(tr("PC→KX %1転送完了").arg(s_.transferTarget));
         listing_.requestListing();
     }
     // Without a listing to wait for, queued uploads go on at once.
@@ -288,7 +288,7 @@ void Transfer::handlerInstalled(ReplyHandler handler)
     // stays where the status says.
     if (s_.flags.renameInProgress && !renameUpload_.isEmpty() &&
         handler != ReplyHandler::onSendFileReply && handler != ReplyHandler::ignoreReply)
-        endRename(QStringLiteral("Rename中断: ") + renameUpload_ + QStringLiteral(" に保存"));
+        endRename(tr("Rename中断: %1 に保存").arg(renameUpload_));
     if (handler == ReplyHandler::onGetFileReply) return;
     // The listing that was to confirm a rename was replaced.
     if (!renameListedName_.isEmpty() && handler != ReplyHandler::onListReply &&
@@ -353,7 +353,7 @@ void Transfer::abandonQueue()
     queue_.clear();
     queueRunning_ = false;
     s_.progress.end(this);
-    if (left > 0) s_.setStatus(QStringLiteral("PC→KX 中断: 残り%1ファイル").arg(left));
+    if (left > 0) s_.setStatus(tr("PC→KX 中断: 残り%1ファイル").arg(left));
 }
 
 void Transfer::PC1Click()
@@ -368,7 +368,7 @@ void Transfer::PC1Click()
         s_.op().chooseSaveFile(pcFileName(entry), QStringLiteral("set"), QString());
     if (path.isEmpty()) return;
     if (downloadTo(path) == DownloadStart::CannotWrite)
-        s_.op().message(QStringLiteral("ファイルが開けません"), QStringLiteral("savefile"));
+        s_.op().message(tr("ファイルが開けません"), QStringLiteral("savefile"));
 }
 
 bool Transfer::Rename1Click()
@@ -436,8 +436,8 @@ void Transfer::renameEntered(const QString& newName)
         return;
     }
     if (listing_.entries().contains(listed) &&
-        !s_.op().askYesNo(listed.trimmed() + QStringLiteral(" は既にあります。置き換えますか？"),
-                          QStringLiteral("名前の変更"), link::Operator::DefaultButton::No)) {
+        !s_.op().askYesNo(tr("%1 は既にあります。置き換えますか？").arg(listed.trimmed()),
+                          tr("名前の変更"), link::Operator::DefaultButton::No)) {
         discardRenameCopy();
         endRename(QString());
         return;
@@ -461,7 +461,7 @@ void Transfer::renameEntered(const QString& newName)
     // rename and said where the copy is.
     if (!s_.flags.renameInProgress) return;
     if (uploadFile() || s_.replyHandler() != ReplyHandler::onSendFileReply)
-        endRename(QStringLiteral("Rename中断: ") + local + QStringLiteral(" に保存"));
+        endRename(tr("Rename中断: %1 に保存").arg(local));
 }
 
 void Transfer::renameAbandoned()
@@ -524,9 +524,9 @@ void Transfer::linkLost()
     if (s_.flags.renameInProgress && renameUpload_.isEmpty()) {
         const QString entry = renameEntry_;
         discardRenameCopy();
-        endRename(QStringLiteral("Rename中断: ") + entry + QStringLiteral(" はKXに残っています"));
+        endRename(tr("Rename中断: %1 はKXに残っています").arg(entry));
     } else if (s_.flags.renameInProgress) {
-        endRename(QStringLiteral("Rename中断: ") + renameUpload_ + QStringLiteral(" に保存"));
+        endRename(tr("Rename中断: %1 に保存").arg(renameUpload_));
     } else if (!renameListedName_.isEmpty()) {
         unconfirmedRename();
     }
@@ -536,8 +536,7 @@ void Transfer::linkLost()
 
 void Transfer::unconfirmedRename()
 {
-    s_.setStatus(QStringLiteral("Rename確認できません: ") + renameUpload_ +
-                 QStringLiteral(" に保存"));
+    s_.setStatus(tr("Rename確認できません: %1 に保存").arg(renameUpload_));
     clearRename();
 }
 

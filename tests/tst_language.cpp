@@ -1,0 +1,174 @@
+// The windows' language: Japanese as designed unless the settings file says
+// "Language=en"; the English window shows no Japanese in its menus and
+// buttons; the menu item writes the key and nothing else.
+#include "app/FormSettings.h"
+#include "app/StartUp.h"
+#include "app/Translation.h"
+#include "capture/CapturePanel.h"
+#include "ScriptedOperator.h"
+#include "setupfiles/SetupFilesPanel.h"
+#include "TestFiles.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using rz::app::StartUp;
+using rz::app::TForm1;
+
+namespace
+{
+
+struct Started {
+    QTemporaryDir dir;
+    ScriptedOperator op;
+    TForm1::Options options;
+    std::unique_ptr<StartUp> startUp;
+
+    // The settings file holds `settings` before the program starts.
+    explicit Started(const QByteArray& settings)
+    {
+        options.programFolder = dir.path();
+        options.settingsPath = dir.filePath(QStringLiteral("rezarudo.INI"));
+        options.op = &op;
+        if (!settings.isNull()) writeFile(options.settingsPath, settings);
+        startUp = std::make_unique<StartUp>(options);
+    }
+    ~Started()
+    {
+        startUp.reset();
+        rz::app::useLanguage(QStringLiteral("ja"));
+    }
+    TForm1& form() { return startUp->Form1(); }
+};
+
+bool japanese(const QString& text)
+{
+    static const QRegularExpression kana(
+        QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+    return kana.match(text).hasMatch();
+}
+
+void menuTexts(const QMenu* menu, QStringList& out)
+{
+    out << menu->title();
+    for (const QAction* a : menu->actions()) {
+        if (a->menu()) {
+            menuTexts(a->menu(), out);
+        } else if (!a->isSeparator()) {
+            out << a->text();
+        }
+    }
+}
+
+// Every text of the main window's menus, buttons, tabs, frames and labels,
+// and of the file list's pop-up menu.
+QStringList windowTexts(TForm1& w)
+{
+    QStringList out;
+    for (const QAction* a : w.menuBar()->actions())
+        if (a->menu()) menuTexts(a->menu(), out);
+    menuTexts(w.ListPanel->PopupMenu1, out);
+    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        out << b->text() << b->toolTip();
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        out << w.PageControl1->tabText(i);
+    for (const QGroupBox* g : w.findChildren<QGroupBox*>())
+        out << g->title();
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+} // namespace
+
+class LanguageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void japaneseUnlessEnglishIsAsked_data();
+    void japaneseUnlessEnglishIsAsked();
+    void englishWindowHasNoJapanese();
+    void menuItemWritesTheKeyOnly();
+};
+
+void LanguageTest::japaneseUnlessEnglishIsAsked_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("no settings file") << QByteArray() << false;
+    QTest::newRow("key missing") << QByteArray("[Form]\r\nTop=100\r\n") << false;
+    QTest::newRow("ja") << QByteArray("[Form]\r\nLanguage=ja\r\n") << false;
+    QTest::newRow("unknown language") << QByteArray("[Form]\r\nLanguage=fr\r\n") << false;
+    QTest::newRow("en") << QByteArray("[Form]\r\nLanguage=en\r\n") << true;
+    QTest::newRow("en, LF line ends") << QByteArray("[Form]\nLanguage=en\n") << true;
+}
+
+void LanguageTest::japaneseUnlessEnglishIsAsked()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, english);
+    Started s(settings);
+    TForm1& w = s.form();
+    QCOMPARE(w.File1->title(), english ? QStringLiteral("File") : QStringLiteral("ファイル"));
+    QCOMPARE(w.DispPanel->CDSP->text(),
+             english ? QStringLiteral("Capture") : QStringLiteral("取得"));
+    QCOMPARE(w.LanguageEn->isChecked(), english);
+    QCOMPARE(w.LanguageJa->isChecked(), !english);
+    // The texts of the instrument's own words and file names stay.
+    QCOMPARE(w.ListPanel->SortBut->text(), QStringLiteral("Sort"));
+}
+
+void LanguageTest::englishWindowHasNoJapanese()
+{
+    Started s("[Form]\r\nLanguage=en\r\n");
+    QStringList texts = windowTexts(s.form());
+    QVERIFY(texts.size() > 30);
+    QStringList found;
+    for (const QString& t : texts)
+        // Each language's own name is how it is found.
+        if (japanese(t) && t != QStringLiteral("Language / 言語") && t != QStringLiteral("日本語"))
+            found << t;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String(" | "))));
+
+    // The same window in Japanese has Japanese in all those places.
+    Started ja(QByteArray{});
+    int inJapanese = 0;
+    for (const QString& t : windowTexts(ja.form()))
+        inJapanese += japanese(t);
+    QVERIFY(inJapanese > 20);
+}
+
+void LanguageTest::menuItemWritesTheKeyOnly()
+{
+    const QByteArray before("[Form]\r\nTop=120\r\nLeft=130\r\n[Other]\r\nKeep=1\r\n");
+    Started s(before);
+    TForm1& w = s.form();
+    QVERIFY(w.LanguageJa->isChecked());
+    w.LanguageEn->trigger();
+    QVERIFY(w.LanguageEn->isChecked());
+    QCOMPARE(s.op.count(QStringLiteral("message")), 1);
+    QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("en"));
+    const QByteArray after = readFile(s.options.settingsPath);
+    QVERIFY(after.contains("Top=120\r\n"));
+    QVERIFY(after.contains("[Other]\r\nKeep=1\r\n"));
+    // Close-down keeps the choice for the next start.
+    w.close();
+    QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("en"));
+    // Back to Japanese, the language in use: nothing to announce.
+    s.op.asked.clear();
+    w.LanguageJa->trigger();
+    QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("ja"));
+    QCOMPARE(s.op.count(QStringLiteral("message")), 0);
+}
+
+QTEST_MAIN(LanguageTest)
+#include "tst_language.moc"

@@ -1,0 +1,593 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>rz::app::Core</name>
+    <message>
+        <source>ヘルプファイルがありません
+</source>
+        <translation>The help file is missing
+</translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>ヘルプファイルが開けません
+</source>
+        <translation>The help file cannot be opened
+</translation>
+    </message>
+</context>
+<context>
+    <name>rz::app::HelpViewer</name>
+    <message>
+        <source>REZarudo ヘルプ</source>
+        <translation>REZarudo Help</translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>rz::app::TForm1</name>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>切断</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>ツール</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>自動実行設定</source>
+        <translation>Auto-run settings</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>通信ログ</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>アドレス</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>自動実行ファイル</source>
+        <translation>Auto-run file</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>シリアルNo.&#x3000;：</source>
+        <translation>Serial No.:</translation>
+    </message>
+    <message>
+        <source>バージョン&#x3000;&#x3000;：</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>SETUPファイル</source>
+        <translation>Setup files</translation>
+    </message>
+    <message>
+        <source>Display取得</source>
+        <translation>Display capture</translation>
+    </message>
+    <message>
+        <source>ビットマップファイル|*.bmp|SETUPファイル|*.set|すべてのファイル|*.*|</source>
+        <translation>Bitmap files|*.bmp|Setup files|*.set|All files|*.*|</translation>
+    </message>
+    <message>
+        <source>比較できるSETUPファイルは2つまでです。</source>
+        <translation>At most two setup files can be compared.</translation>
+    </message>
+    <message>
+        <source>設定ファイルに書き込めません
+</source>
+        <translation>The settings file cannot be written
+</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <comment>menu</comment>
+        <translation>Connection</translation>
+    </message>
+</context>
+<context>
+    <name>rz::app::TTrafficLog</name>
+    <message>
+        <source>通信ログ</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>クリア</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>通信ログ.txt</source>
+        <translation>traffic-log.txt</translation>
+    </message>
+    <message>
+        <source>テキストファイル|*.txt|すべてのファイル|*.*</source>
+        <translation>Text files|*.txt|All files|*.*</translation>
+    </message>
+</context>
+<context>
+    <name>rz::autorun::StepRunner</name>
+    <message>
+        <source>自動実行のファイルが開けません</source>
+        <translation>The auto-run file cannot be opened</translation>
+    </message>
+    <message>
+        <source>Text file|*.txt|すべてのファイル|*.*|</source>
+        <translation>Text file|*.txt|All files|*.*|</translation>
+    </message>
+    <message>
+        <source>自動実行&#x3000;停止</source>
+        <translation>Auto-run stopped</translation>
+    </message>
+    <message>
+        <source>実行ERROR:&#x3000;line </source>
+        <translation>Run ERROR: line </translation>
+    </message>
+    <message>
+        <source>実行終了</source>
+        <translation>Run finished</translation>
+    </message>
+</context>
+<context>
+    <name>rz::capture::CapturePanel</name>
+    <message>
+        <source>取得</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>ストップ</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>取得方法</source>
+        <translation>Acquisition</translation>
+    </message>
+    <message>
+        <source>連続</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取得枚数</source>
+        <translation>Number of pictures</translation>
+    </message>
+    <message>
+        <source>枚</source>
+        <translation>pcs</translation>
+    </message>
+    <message>
+        <source>保存ファイル名</source>
+        <translation>File names for saving</translation>
+    </message>
+    <message>
+        <source>自動的に番号を設定する。</source>
+        <translation>Number automatically.</translation>
+    </message>
+    <message>
+        <source>手動で番号を設定する。</source>
+        <translation>Number manually.</translation>
+    </message>
+    <message>
+        <source>開始番号</source>
+        <translation>Start no.</translation>
+    </message>
+    <message>
+        <source>ファイル名:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>形式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>保存ディレクトリ</source>
+        <translation>Save folder</translation>
+    </message>
+    <message>
+        <source>ドライブ</source>
+        <translation>Drive</translation>
+    </message>
+</context>
+<context>
+    <name>rz::capture::CaptureSeries</name>
+    <message>
+        <source>既存のファイルに上書きしますか。</source>
+        <translation>Overwrite the existing files?</translation>
+    </message>
+    <message>
+        <source>Display取得中 %1</source>
+        <translation>Capturing display %1</translation>
+    </message>
+    <message>
+        <source>保存先 </source>
+        <translation>Saving to </translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+    <message>
+        <source>Display取得失敗</source>
+        <translation>Display capture failed</translation>
+    </message>
+    <message>
+        <source>Display表示 %1</source>
+        <translation>Display shown %1</translation>
+    </message>
+</context>
+<context>
+    <name>rz::capture::TImageForm</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>ビットマップファイル|*.bmp|PNGファイル|*.png|すべてのファイル|*.*</source>
+        <translation>Bitmap files|*.bmp|PNG files|*.png|All files|*.*</translation>
+    </message>
+</context>
+<context>
+    <name>rz::dialogs::AddressBook</name>
+    <message>
+        <source>IPアドレスの追加ができません。</source>
+        <translation>The IP address cannot be added.</translation>
+    </message>
+</context>
+<context>
+    <name>rz::dialogs::TSetAddress</name>
+    <message>
+        <source>IPアドレス設定</source>
+        <translation>IP address settings</translation>
+    </message>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>rz::dialogs::TVersionBox</name>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>REZarudo KXシリーズ リモートコントローラ</source>
+        <translation>REZarudo KX series remote controller</translation>
+    </message>
+    <message>
+        <source>ファイルの場所</source>
+        <translation>File locations</translation>
+    </message>
+    <message>
+        <source>ファイルの場所 (プログラムのフォルダ)</source>
+        <translation>File locations (the program&apos;s folder)</translation>
+    </message>
+    <message>
+        <source>ファイルの場所 (ユーザーごとのフォルダ)</source>
+        <translation>File locations (the user&apos;s folders)</translation>
+    </message>
+    <message>
+        <source>設定ファイル: </source>
+        <translation>Settings file: </translation>
+    </message>
+    <message>
+        <source>アドレス履歴: </source>
+        <translation>Address history: </translation>
+    </message>
+    <message>
+        <source>ヘルプ: </source>
+        <translation>Help: </translation>
+    </message>
+    <message>
+        <source>作業用フォルダ: </source>
+        <translation>Working folder: </translation>
+    </message>
+</context>
+<context>
+    <name>rz::link::Connection</name>
+    <message>
+        <source>接続完了</source>
+        <translation>Connected to the instrument</translation>
+    </message>
+    <message>
+        <source>接続中</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>接続失敗 Error</source>
+        <translation>Connection failed: Error</translation>
+    </message>
+    <message>
+        <source>切断</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>接続失敗 Time Up</source>
+        <translation>Connection failed: Time Up</translation>
+    </message>
+</context>
+<context>
+    <name>rz::panel::TSetupView</name>
+    <message>
+        <source>内容表示</source>
+        <translation>Show contents</translation>
+    </message>
+    <message>
+        <source>相違のみ表示</source>
+        <translation>Differences only</translation>
+    </message>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+    <message>
+        <source>内容表示 - </source>
+        <translation>Contents - </translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>%1: %2 バイト（足りない部分は 0 として表示）</source>
+        <translation>%1: %2 bytes (the missing part shown as 0)</translation>
+    </message>
+    <message>
+        <source>%1: %2 バイトを超える部分は読みません</source>
+        <translation>%1: bytes beyond %2 are not read</translation>
+    </message>
+    <message>
+        <source>設定の相違なし</source>
+        <translation>No settings differ</translation>
+    </message>
+    <message>
+        <source>設定の相違 %1 件</source>
+        <translation>%1 settings differ</translation>
+    </message>
+    <message>
+        <source>表示されない部分の相違: バイト </source>
+        <translation>Differences in parts not shown: bytes </translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::ContentsFetch</name>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::SetupFileOps</name>
+    <message>
+        <source>Internalを選択して下さい</source>
+        <translation>Please select Internal</translation>
+    </message>
+    <message>
+        <source>(７桁のファイルＮｏ.)</source>
+        <translation>(7-digit file No.)</translation>
+    </message>
+    <message>
+        <source>(拡張子を除いて８文字)</source>
+        <translation>(8 characters without the extension)</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>%1 を削除しますか？</source>
+        <translation>Delete %1?</translation>
+    </message>
+    <message>
+        <source>%1 削除</source>
+        <translation>%1 deleted</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::SetupFilesPanel</name>
+    <message>
+        <source>更新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>名前の変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>PCへ保存</source>
+        <translation>Save to PC</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>内容表示</source>
+        <translation>Show contents</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::Sorter</name>
+    <message>
+        <source>Sort開始</source>
+        <translation>Sort started</translation>
+    </message>
+    <message>
+        <source>Sort: スキップ </source>
+        <translation>Sort: skipped </translation>
+    </message>
+    <message>
+        <source>選択されたファイルは
+SETUPファイルではありません。</source>
+        <translation>The selected file
+is not a setup file.</translation>
+    </message>
+    <message>
+        <source>Sort失敗</source>
+        <translation>Sort failed</translation>
+    </message>
+    <message>
+        <source> (スキップ: </source>
+        <translation> (skipped: </translation>
+    </message>
+    <message>
+        <source>Sort 完了</source>
+        <translation>Sort done</translation>
+    </message>
+    <message>
+        <source>Sort中断</source>
+        <translation>Sort stopped</translation>
+    </message>
+    <message>
+        <source>%1: 未転送のファイルは %2</source>
+        <translation>%1: the files not written back are in %2</translation>
+    </message>
+    <message>
+        <source>%1: KXのファイルはそのままです</source>
+        <translation>%1: the files on the KX are unchanged</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::StoreListing</name>
+    <message>
+        <source>List表示</source>
+        <translation>List shown</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::TSaveNewDlg</name>
+    <message>
+        <source>ファイル名設定</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::Transfer</name>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+    <message>
+        <source>コピー元のファイルエラー</source>
+        <translation>Source file error</translation>
+    </message>
+    <message>
+        <source>PC→KX 中断: 残り%1ファイル</source>
+        <translation>PC→KX stopped: %1 files left</translation>
+    </message>
+    <message>
+        <source>名前の変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>PC→KX %1転送完了</source>
+        <translation>PC→KX %1 transferred</translation>
+    </message>
+    <message>
+        <source>Rename中断: %1 に保存</source>
+        <translation>Rename stopped: the copy is in %1</translation>
+    </message>
+    <message>
+        <source>%1 は既にあります。置き換えますか？</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Rename中断: %1 はKXに残っています</source>
+        <translation>Rename stopped: %1 is still on the KX</translation>
+    </message>
+    <message>
+        <source>Rename確認できません: %1 に保存</source>
+        <translation>Rename not confirmed: the copy is in %1</translation>
+    </message>
+</context>
+</TS>
