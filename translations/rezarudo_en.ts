@@ -296,6 +296,37 @@
     </message>
 </context>
 <context>
+    <name>rz::dialogs::TSearchForm</name>
+    <message>
+        <source>計測器の検索</source>
+        <translation>Search for instruments</translation>
+    </message>
+    <message>
+        <source>検索範囲</source>
+        <translation>Ranges</translation>
+    </message>
+    <message>
+        <source>A.B.C.D/NN または A.B.C.D-E.F.G.H、空白で区切る</source>
+        <translation>A.B.C.D/NN or A.B.C.D-E.F.G.H, separated by blanks</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>rz::dialogs::TSetAddress</name>
     <message>
         <source>IPアドレス設定</source>
@@ -320,6 +351,10 @@
     <message>
         <source>削除</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Search</translation>
     </message>
 </context>
 <context>
@@ -359,6 +394,28 @@
     <message>
         <source>作業用フォルダ: </source>
         <translation>Working folder: </translation>
+    </message>
+</context>
+<context>
+    <name>rz::discovery::FoundList</name>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+</context>
+<context>
+    <name>rz::discovery::InstrumentSearch</name>
+    <message>
+        <source>検索中</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>検索中止 %1台</source>
+        <translation>Search stopped: %1 instruments</translation>
+    </message>
+    <message>
+        <source>検索終了 %1台</source>
+        <translation>Search done: %1 instruments</translation>
     </message>
 </context>
 <context>

@@ -19,17 +19,17 @@ TSearchForm::TSearchForm(AddressBook& book, link::Operator& op, QWidget* parent)
     : QDialog(parent), book_(book), search_(op)
 {
     setObjectName(QStringLiteral("SearchForm"));
-    setWindowTitle(QStringLiteral("計測器の検索"));
+    setWindowTitle(tr("計測器の検索"));
     setFont(app::designFont());
     resize(460, 320);
 
-    RangeLabel = new QLabel(QStringLiteral("検索範囲"), this);
+    RangeLabel = new QLabel(tr("検索範囲"), this);
     RangeLabel->setObjectName(QStringLiteral("RangeLabel"));
     RangeEdit = new QLineEdit(this);
     RangeEdit->setObjectName(QStringLiteral("RangeEdit"));
-    RangeEdit->setToolTip(QStringLiteral("A.B.C.D/NN または A.B.C.D-E.F.G.H、空白で区切る"));
+    RangeEdit->setToolTip(tr("A.B.C.D/NN または A.B.C.D-E.F.G.H、空白で区切る"));
     RangeLabel->setBuddy(RangeEdit);
-    StartBtn = new QPushButton(QStringLiteral("開始"), this);
+    StartBtn = new QPushButton(tr("開始"), this);
     StartBtn->setObjectName(QStringLiteral("StartBtn"));
     StartBtn->setDefault(true);
     ProgressBar = new QProgressBar(this);
@@ -46,13 +46,13 @@ TSearchForm::TSearchForm(AddressBook& book, link::Operator& op, QWidget* parent)
     FoundView->horizontalHeader()->setStretchLastSection(true);
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    AddBtn = new QPushButton(QStringLiteral("追加"), this);
+    AddBtn = new QPushButton(tr("追加"), this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
     AddBtn->setAutoDefault(false);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn = new QPushButton(tr("キャンセル"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
-    CloseBtn = new QPushButton(QStringLiteral("閉じる"), this);
+    CloseBtn = new QPushButton(tr("閉じる"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     CloseBtn->setAutoDefault(false);
 

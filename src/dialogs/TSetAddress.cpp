@@ -30,7 +30,7 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     StaticText1 = new QLabel(tr("IPアドレス"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(16, 14, 120, 18);
-    SearchBtn = new QPushButton(QStringLiteral("検索"), this);
+    SearchBtn = new QPushButton(tr("検索"), this);
     SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
     SearchBtn->setGeometry(184, 11, 70, 21);
     SearchBtn->setAutoDefault(false);

@@ -36,7 +36,7 @@ QVariant FoundList::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
     case AddressColumn:
-        return QStringLiteral("IPアドレス");
+        return tr("IPアドレス");
     case ModelColumn:
         return QStringLiteral("Model");
     case SerialColumn:

@@ -50,7 +50,7 @@ bool InstrumentSearch::StartClick()
             }
     }
     discovery_.setSkipped(skipped);
-    setStatus(QStringLiteral("検索中"));
+    setStatus(tr("検索中"));
     emit runningChanged(true);
     discovery_.start(ranges);
     return true;
@@ -66,8 +66,7 @@ void InstrumentSearch::onFinished(bool cancelled)
     int identified = 0;
     for (const Finding& f : found_.findings())
         identified += f.identified ? 1 : 0;
-    setStatus((cancelled ? QStringLiteral("検索中止 %1台") : QStringLiteral("検索終了 %1台"))
-                  .arg(identified));
+    setStatus((cancelled ? tr("検索中止 %1台") : tr("検索終了 %1台")).arg(identified));
     emit runningChanged(false);
 }
 
