@@ -845,15 +845,21 @@ void SetupFilesTest::sortThreeFiles()
 
 void SetupFilesTest::sortIgnoresLetterCase()
 {
+    // Compared by character codes, upper case comes first ("S..." before
+    // "a..."); ignoring case, "a0000003" comes first.
     SimCore t(QStringLiteral("127.0.0.21"));
     t.sim->clearStore(Store::Card);
     t.sim->putFile(Store::Card, "s0000002", setupBytes(2));
     t.sim->putFile(Store::Card, "S0000001", setupBytes(1));
+    t.sim->putFile(Store::Card, "a0000003", setupBytes(3));
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Card));
     t.core->sorter().SortButClick();
     QVERIFY(waitFor([&] { return t.session().status() == QStringLiteral("Sort 完了"); }, 20000));
-    QCOMPARE(t.sim->listing(Store::Card), (QStringList{"S0000001.set", "s0000002.set"}));
+    const QStringList sorted{"a0000003.set", "S0000001.set", "s0000002.set"};
+    QCOMPARE(t.sim->listing(Store::Card), sorted);
+    QCOMPARE(t.core->listing().entries(), sorted);
+    QCOMPARE(t.sim->file(Store::Card, "a0000003"), setupBytes(3));
 }
 
 void SetupFilesTest::sortSkipsUnsafeNames()
