@@ -410,6 +410,8 @@ void FileSafetyTest::pauses_data()
     const QByteArray nul(1, '\0');
     QTest::newRow("save: name, 50 ms, ;SAV")
         << "save" << QByteArray("S0000001") + nul << QByteArray(";SAV\n") << 50;
+    QTest::newRow("recall in a run: ;RCL, 100 ms, *IDN?")
+        << "recall" << QByteArray(";RCL\n") << QByteArray("*IDN?\n") << 100;
     QTest::newRow("delete: name, 50 ms, ;DEL")
         << "delete" << QByteArray("S0000001.set") << QByteArray(";DEL\n") << 50;
     QTest::newRow("delete: ;DEL, 100 ms, listing")
@@ -440,7 +442,11 @@ void FileSafetyTest::pauses()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     t.sim->clearLog();
-    if (operation == QLatin1String("save")) {
+    if (operation == QLatin1String("recall")) {
+        // Within a run the identification that completes the step follows
+        // the recall at once, so only the pause keeps them apart.
+        QVERIFY(t.runScript("RECALL -I S0000001\r\n"));
+    } else if (operation == QLatin1String("save")) {
         selectEntry(t, QStringLiteral("S0000001.set"));
         t.core->setupOps().OverWriteClick();
     } else if (operation == QLatin1String("delete")) {
