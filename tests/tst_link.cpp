@@ -21,6 +21,7 @@ private slots:
     void reconnectToSameAddressOnlyIdentifies();
     void connectToAnotherAddressDisconnectsFirst();
     void refusedConnection();
+    void connectTimeOut_data();
     void connectTimeOut();
     void addressThatIsNoDottedAddressFails();
     void bytesBeyondOneReceiveArriveInSeveral();
@@ -179,18 +180,32 @@ void LinkTest::refusedConnection()
     QCOMPARE(op.asked.size(), 0); // no dialog
 }
 
+void LinkTest::connectTimeOut_data()
+{
+    QTest::addColumn<int>("sortPhase");
+    QTest::newRow("no sort") << 0;
+    // Timer1 is also the sort's watchdog: a sort's phase still set when the
+    // connect starts would turn its time-out into "Sorting...." and keep the
+    // store tree locked.
+    QTest::newRow("a sort's phase left set") << 3;
+}
+
 void LinkTest::connectTimeOut()
 {
+    QFETCH(int, sortPhase);
     SilentListener silent(QStringLiteral("127.0.0.9"));
     QVERIFY(silent.ready());
     ScriptedOperator op;
     rz::app::Core core(op);
     core.session().Timer1.setInterval(300);
+    core.session().flags.sortPhase = sortPhase;
     core.connection().setAddress(QStringLiteral("127.0.0.9"));
     core.connection().ConnectClick();
     QVERIFY(waitFor([&] { return core.session().status() == QStringLiteral("接続失敗 Time Up"); }));
     QVERIFY(!core.session().flags.connected);
     QVERIFY(!core.session().Timer1.isActive());
+    QVERIFY(core.listing().KXListChanging());
+    QCOMPARE(core.session().flags.sortPhase, 0);
 }
 
 void LinkTest::addressThatIsNoDottedAddressFails()
@@ -328,6 +343,7 @@ void LinkTest::identityOnlyWhileConnected_data()
     QTest::newRow("disconnect") << "quit";
     QTest::newRow("another address refuses") << "refused";
     QTest::newRow("another address times out") << "time-out";
+    QTest::newRow("identification cut short") << "cut";
 }
 
 void LinkTest::identityOnlyWhileConnected()
@@ -346,6 +362,12 @@ void LinkTest::identityOnlyWhileConnected()
         QVERIFY(waitFor([&] { return !t.session().flags.connected; }));
     } else if (how == QLatin1String("quit")) {
         connection.QuitClick();
+    } else if (how == QLatin1String("cut")) {
+        // Half an identification arrives, then the link is gone: the bytes
+        // kept for it must not stand in front of the next one.
+        t.sim->cutReplyOn("*IDN?");
+        connection.ConnectClick();
+        QVERIFY(waitFor([&] { return !t.session().flags.connected; }));
     } else if (how == QLatin1String("refused")) {
         connection.setAddress(QStringLiteral("127.0.0.169")); // nothing listens here
         connection.ConnectClick();
@@ -369,7 +391,10 @@ void LinkTest::identityOnlyWhileConnected()
     connection.setAddress(QStringLiteral("127.0.0.162"));
     QVERIFY(t.connectAndIdentify());
     QCOMPARE(connection.model(), id.model);
+    QCOMPARE(connection.serialNo(), id.serialNo);
     QCOMPARE(connection.version(), id.version);
+    // A shifted version field would read as no number, below 1.2.
+    QVERIFY(!t.session().flags.oldFirmware);
 }
 
 QTEST_GUILESS_MAIN(LinkTest)
