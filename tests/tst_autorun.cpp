@@ -19,7 +19,8 @@ private slots:
     void commentsAndBlankLinesOnly();
     void lineErrors_data();
     void lineErrors();
-    void variableNameKeepsItsBlank();
+    void variableLookup_data();
+    void variableLookup();
     void emptyVariableAnsweredNoIsKept();
     void recallSwitchesStoreFirst();
     void recallOnSelectedStoreRunsAtOnce();
@@ -146,15 +147,31 @@ void AutoRunTest::lineErrors()
     QVERIFY(t.session().status().startsWith(QStringLiteral("実行ERROR:　line ")));
 }
 
-void AutoRunTest::variableNameKeepsItsBlank()
+void AutoRunTest::variableLookup_data()
 {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("address");
     // "%IP " is the name, so "%IP" is not replaced and is tried as an address.
+    QTest::newRow("name keeps its blank")
+        << QByteArray("%IP = 127.0.0.103\r\nCONNECT %IP\r\n") << "%IP";
+    // Hand-edited lines carry blanks: the argument is trimmed, then looked up.
+    QTest::newRow("argument between blanks")
+        << QByteArray("%ADR=127.0.0.103\r\nCONNECT  %ADR \r\n") << "127.0.0.103";
+}
+
+void AutoRunTest::variableLookup()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, address);
     SimCore t(QStringLiteral("127.0.0.103"));
-    t.session().Timer2.setInterval(300);
-    QVERIFY(t.runScript("%IP = 127.0.0.103\r\nCONNECT %IP\r\n"));
-    QCOMPARE(t.core->connection().address(), QStringLiteral("%IP"));
-    QVERIFY(!t.session().flags.connected);
-    QCOMPARE(t.sim->connectionCount(), 0);
+    const bool reachable = address == QLatin1String("127.0.0.103");
+    // A connect that fails leaves the run to its step time-out.
+    if (!reachable) t.session().Timer2.setInterval(300);
+    QVERIFY(t.runScript(script));
+    QCOMPARE(t.core->connection().address(), address);
+    QCOMPARE(t.session().flags.connected, reachable);
+    QCOMPARE(t.sim->connectionCount(), reachable ? 1 : 0);
+    if (reachable) QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
 }
 
 void AutoRunTest::emptyVariableAnsweredNoIsKept()
