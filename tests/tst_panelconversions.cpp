@@ -35,8 +35,8 @@ private slots:
     void levelRetypedAt500mV();
     void levelStored_data();
     void levelStored();
-    void levelShownThenStoredKeepsTheCount_data();
-    void levelShownThenStoredKeepsTheCount();
+    void scaleOfEachCode_data();
+    void scaleOfEachCode();
     void codesWithoutScale();
     void vdivLists_data();
     void vdivLists();
@@ -217,20 +217,30 @@ void TestPanelConversions::levelStored()
     QCOMPARE(int(levelCount(scaleOf(code), value, volts)), count);
 }
 
-void TestPanelConversions::levelShownThenStoredKeepsTheCount_data()
+void TestPanelConversions::scaleOfEachCode_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<double>("vdivMv");
+    const double vdivs[] = {5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5};
     for (int code = 0; code < 10; ++code)
-        QTest::newRow(qPrintable(QStringLiteral("code %1").arg(code))) << code;
+        QTest::newRow(qPrintable(QStringLiteral("code %1").arg(code))) << code << vdivs[code];
 }
 
-void TestPanelConversions::levelShownThenStoredKeepsTheCount()
+void TestPanelConversions::scaleOfEachCode()
 {
+    QFETCH(int, code);
+    QFETCH(double, vdivMv);
+    const VdivScale scale = scaleOf(code);
+    // The table follows fixed rules, so a mistyped cell shows: 2500 level
+    // counts and 100 offset counts per division at every V/div.
+    QCOMPARE(scale.levelFactor * vdivMv, 2500.0);
+    QCOMPARE(scale.offsetStep * 100 * (scale.offsetInMillivolts ? 1 : 1000), vdivMv);
+    QCOMPARE(scale.levelStep * 100, vdivMv);
+    QCOMPARE(double(scale.offsetCountLimit), scale.offsetMax / scale.offsetStep);
+
     // A SET without touching the level must send back what was fetched, as
     // long as the count stands on a whole step: the text shown holds every
     // digit of the step, in volts as in millivolts.
-    QFETCH(int, code);
-    const VdivScale scale = scaleOf(code);
     const int stepCounts = int(std::lround(scale.levelStep * scale.levelFactor));
     const QLocale c = QLocale::c();
     for (int steps : {-800, -401, -7, 0, 3, 399, 401, 800}) {
