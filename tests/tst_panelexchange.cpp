@@ -36,7 +36,7 @@ bool uploadedPanel(const kxsim::SimHost& sim)
 // A core on the simulator with the panel window over it.
 struct PanelOnSim {
     SimCore t;
-    TPanelControl w{*t.core};
+    TPanelControl w{t.core->panelExchange(), t.core->session().op()};
 
     explicit PanelOnSim(const char* address, kxsim::SimOptions options = {})
         : t(QString::fromLatin1(address), options)

@@ -67,7 +67,7 @@ struct PanelWindow {
     ScriptedOperator op;
     QTemporaryDir dir;
     rz::app::Core core{op};
-    TPanelControl w{core};
+    TPanelControl w{core.panelExchange(), core.session().op()};
 
     PanelWindow() { core.setProgramFolder(dir.path()); }
 

@@ -45,7 +45,8 @@ StartUp::StartUp(const TForm1::Options& options)
     saveNewDlg_ = std::make_unique<setupfiles::TSaveNewDlg>();
     setAddress_ = std::make_unique<dialogs::TSetAddress>(form1_->core().session().op());
     autoRunForm_ = std::make_unique<autorun::TAutoRunForm>();
-    panelControl_ = std::make_unique<panel::TPanelControl>(form1_->core());
+    panelControl_ = std::make_unique<panel::TPanelControl>(form1_->core().panelExchange(),
+                                                           form1_->core().session().op());
     versionBox_ = std::make_unique<dialogs::TVersionBox>();
     setupView_ = std::make_unique<panel::TSetupView>();
 
@@ -56,7 +57,9 @@ StartUp::StartUp(const TForm1::Options& options)
     for (QWidget* w : windows())
         widgets::labelFields(w);
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
-    versionBox_->showSideFiles(form1_->core().sideFiles());
+    const SideFiles& files = form1_->core().sideFiles();
+    versionBox_->showSideFiles({files.besideProgram, files.settingsPath, files.historyPath,
+                                files.helpFilePath, files.dataFolder});
     form1_->setVersionBox(versionBox_.get());
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());

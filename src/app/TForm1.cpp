@@ -305,7 +305,8 @@ void TForm1::bindCore()
 
     capture::CaptureControls& controls = core_->captureControls();
     DispPanel->bind(controls, core_->capture());
-    ListPanel->bind(*core_);
+    ListPanel->bind({core_->listing(), core_->setupOps(), core_->transfer(), core_->sorter(),
+                     core_->contents()});
     connect(&controls, &capture::CaptureControls::changed, this,
             [this, &controls] { StatusBar1->showMessage(controls.statusBarText()); });
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);

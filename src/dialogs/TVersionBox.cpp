@@ -2,7 +2,6 @@
 
 #include "app/DesignFont.h"
 #include "app/Resources.h"
-#include "app/SideFiles.h"
 #include "dialogs/CentreOnScreen.h"
 
 #include <QDesktopServices>
@@ -84,7 +83,7 @@ TVersionBox::TVersionBox(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TVersionBox::showSideFiles(const app::SideFiles& files)
+void TVersionBox::showSideFiles(const Places& files)
 {
     const QString head = files.besideProgram ? tr("ファイルの場所 (プログラムのフォルダ)")
                                              : tr("ファイルの場所 (ユーザーごとのフォルダ)");

@@ -1,9 +1,10 @@
 #include "panel/TPanelControl.h"
 
-#include "app/Core.h"
 #include "app/DesignFont.h"
 #include "app/DropDownCombo.h"
+#include "link/Operator.h"
 #include "panel/ChannelPanel.h"
+#include "panel/PanelExchange.h"
 #include "panel/PanelLists.h"
 #include "panel/PanelWidgets.h"
 #include "widgets/Cspinedit_f.h"
@@ -33,8 +34,8 @@ void setPosition(QComboBox* box, int position)
 
 } // namespace
 
-TPanelControl::TPanelControl(app::Core& core, QWidget* parent)
-    : QWidget(parent, Qt::Window), core_(core)
+TPanelControl::TPanelControl(PanelExchange& exchange, link::Operator& op, QWidget* parent)
+    : QWidget(parent, Qt::Window), exchange_(exchange), op_(op)
 {
     setObjectName(QStringLiteral("PanelControl"));
     setWindowTitle(QStringLiteral("PanelControl"));
@@ -48,8 +49,7 @@ TPanelControl::TPanelControl(app::Core& core, QWidget* parent)
     buildButtons();
     connectControls();
 
-    connect(&core_.panelExchange(), &PanelExchange::showPanelWindow, this,
-            &TPanelControl::showPanelWindow);
+    connect(&exchange_, &PanelExchange::showPanelWindow, this, &TPanelControl::showPanelWindow);
 }
 
 // ---- building
@@ -208,7 +208,7 @@ void TPanelControl::showPanelWindow()
 {
     if (!isVisible()) {
         // Closed during a send-back: its files are gone, there is nothing to show.
-        if (!core_.panelExchange().fetchStartedLast()) return;
+        if (!exchange_.fetchStartedLast()) return;
         show();
     }
     raise();
@@ -224,8 +224,8 @@ void TPanelControl::showEvent(QShowEvent* event)
 
 void TPanelControl::FormShow()
 {
-    if (!core_.panelExchange().readWorkFile(settings_)) {
-        core_.session().op().message(QStringLiteral("UnitError"), QString());
+    if (!exchange_.readWorkFile(settings_)) {
+        op_.message(QStringLiteral("UnitError"), QString());
         return;
     }
     fillControls();
@@ -233,7 +233,7 @@ void TPanelControl::FormShow()
 
 void TPanelControl::closeEvent(QCloseEvent* event)
 {
-    core_.panelExchange().windowClosed();
+    exchange_.windowClosed();
     QWidget::closeEvent(event);
 }
 
@@ -245,7 +245,7 @@ void TPanelControl::CancelClick()
 void TPanelControl::REREADClick()
 {
     close();
-    core_.panelExchange().panel1Click();
+    exchange_.panel1Click();
 }
 
 // ---- filling
@@ -628,7 +628,7 @@ void TPanelControl::SETUPClick()
     settings_.readout = quint8(Readout->value());
     settings_.focus = quint8(Focus->value());
     settings_.scale = quint8(Scale->value());
-    core_.panelExchange().sendBack(settings_);
+    exchange_.sendBack(settings_);
 }
 
 } // namespace rz::panel
