@@ -35,12 +35,17 @@ QString settingsFileFor(const TForm1::Options& options)
 }
 } // namespace
 
-StartUp::StartUp(const TForm1::Options& options)
+StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
 {
+    const auto done = [&phaseDone](const char* phase) {
+        if (phaseDone) phaseDone(phase);
+    };
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationTitle));
     // The texts are chosen as the windows are made.
     useLanguage(FormSettings::loadLanguage(settingsFileFor(options)));
+    done("language chosen");
     form1_ = std::make_unique<TForm1>(options);
+    done("main window built");
     imageForm_ = std::make_unique<capture::TImageForm>();
     saveNewDlg_ = std::make_unique<setupfiles::TSaveNewDlg>();
     setAddress_ = std::make_unique<dialogs::TSetAddress>(form1_->core().session().op());
@@ -49,6 +54,7 @@ StartUp::StartUp(const TForm1::Options& options)
                                                            form1_->core().session().op());
     versionBox_ = std::make_unique<dialogs::TVersionBox>();
     setupView_ = std::make_unique<panel::TSetupView>();
+    done("other windows built");
 
     // Closing the main window ends the program, whatever else is open.
     for (QWidget* w : windows())
@@ -68,7 +74,9 @@ StartUp::StartUp(const TForm1::Options& options)
     // The window shows itself when the fetch has run.
     QObject::connect(form1_->panel1, &QAction::triggered, &form1_->core().panelExchange(),
                      &panel::PanelExchange::panel1Click);
+    done("windows wired");
     form1_->show();
+    done("main window shown");
 }
 
 StartUp::~StartUp() = default;
