@@ -47,11 +47,24 @@ double nowMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// One step of the child's start-up done, with the clock's reading.
+// Resident memory now, kB (VmRSS).
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One step of the child's start-up done, with the clock's reading and the
+// resident memory.
 void reportPhase(const char* name)
 {
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "phase %s|%.3f\n", name, nowMs());
+    char line[160];
+    const int n =
+        std::snprintf(line, sizeof line, "phase %s|%.3f|%ld\n", name, nowMs(), residentKb());
     if (n > 0 && write(STDOUT_FILENO, line, static_cast<size_t>(n)) < 0) std::_Exit(3);
 }
 
@@ -118,8 +131,14 @@ int runChild(int argc, char** argv, const std::string& kind)
 struct Sample {
     double ms = 0;
     long peakKb = 0;
-    // Each step's duration, in the order reported.
-    std::vector<std::pair<std::string, double>> phases;
+    // Each step's duration and the resident memory after it (kB), in the
+    // order reported.
+    struct Phase {
+        std::string name;
+        double ms = 0;
+        long residentKb = 0;
+    };
+    std::vector<Phase> phases;
 };
 
 // The "phase NAME|MS" lines, as durations since the step before (the first
@@ -132,12 +151,15 @@ void readPhases(const std::string& out, double start, double end, Sample* sample
         const size_t bar = out.find('|', pos);
         const size_t eol = out.find('\n', pos);
         if (bar == std::string::npos || eol == std::string::npos || bar > eol) break;
-        const double at = std::atof(out.substr(bar + 1, eol - bar - 1).c_str());
-        sample->phases.emplace_back(out.substr(pos + 6, bar - pos - 6), at - last);
+        const std::string fields = out.substr(bar + 1, eol - bar - 1);
+        const double at = std::atof(fields.c_str());
+        const size_t bar2 = fields.find('|');
+        const long kb = bar2 == std::string::npos ? 0 : std::atol(fields.c_str() + bar2 + 1);
+        sample->phases.push_back({out.substr(pos + 6, bar - pos - 6), at - last, kb});
         last = at;
         pos = eol;
     }
-    sample->phases.emplace_back("first paint reported", end - last);
+    sample->phases.push_back({"first paint reported", end - last, 0});
 }
 
 // Starts one child and measures it; false when it did not report in time.
@@ -241,17 +263,25 @@ int main(int argc, char** argv)
                 "%.2f\n",
                 ms[2] / ms[0], peakMb[2] / peakMb[0]);
     for (int k = 0; k < kindCount; ++k) {
-        std::printf("phases of %s, median ms of each step:\n", kinds[k]);
+        std::printf("phases of %s, median of each step: ms, resident MB after it\n", kinds[k]);
         // Steps by their order of report; a run that reported fewer adds none.
         std::vector<std::string> names;
         std::map<std::string, std::vector<double>> durations;
+        std::map<std::string, std::vector<long>> residents;
         for (const Sample& s : samples[k])
-            for (const auto& [name, d] : s.phases) {
-                if (!durations.count(name)) names.push_back(name);
-                durations[name].push_back(d);
+            for (const Sample::Phase& p : s.phases) {
+                if (!durations.count(p.name)) names.push_back(p.name);
+                durations[p.name].push_back(p.ms);
+                residents[p.name].push_back(p.residentKb);
             }
-        for (const std::string& name : names)
-            std::printf("  %-28s %8.1f\n", name.c_str(), median(durations[name]));
+        for (const std::string& name : names) {
+            const long kb = median(residents[name]);
+            if (kb > 0)
+                std::printf("  %-28s %8.1f %8.1f\n", name.c_str(), median(durations[name]),
+                            kb / 1024.0);
+            else
+                std::printf("  %-28s %8.1f\n", name.c_str(), median(durations[name]));
+        }
     }
     return 0;
 }
