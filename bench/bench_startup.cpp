@@ -11,8 +11,8 @@
 // NAME MS" lines); the medians of the steps' durations are printed. A third
 // kind, a minimal window showing one Japanese label in the program's design
 // font, shows what that font alone costs.
-#include "app/DesignFont.h"
 #include "app/StartUp.h"
+#include "widgets/DesignFont.h"
 
 #include <QApplication>
 #include <QLabel>

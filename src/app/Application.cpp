@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/Resources.h"
+#include "widgets/Resources.h"
 
 #include <QIcon>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "app/HelpViewer.h"
 
-#include "app/DesignFont.h"
+#include "widgets/DesignFont.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
 #include "app/StartUp.h"
 
+#include "app/AutoRunBinding.h"
 #include "app/FormSettings.h"
 #include "app/SideFiles.h"
 #include "app/Translation.h"
 #include "app/WidgetOperator.h"
-#include "autorun/AutoRunBinding.h"
 #include "autorun/TAutoRunForm.h"
 #include "capture/TImageForm.h"
 #include "dialogs/TSetAddress.h"

@@ -1,10 +1,6 @@
 #include "app/TForm1.h"
 
-#include "app/ComboTextBinding.h"
-#include "app/DesignFont.h"
-#include "app/DropDownCombo.h"
 #include "app/HelpViewer.h"
-#include "app/Resources.h"
 #include "app/Translation.h"
 #include "app/TTrafficLog.h"
 #include "app/WidgetOperator.h"
@@ -17,6 +13,10 @@
 #include "panel/TSetupView.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
+#include "widgets/ComboTextBinding.h"
+#include "widgets/DesignFont.h"
+#include "widgets/DropDownCombo.h"
+#include "widgets/Resources.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "app/TTrafficLog.h"
 
-#include "app/DesignFont.h"
 #include "link/Session.h"
 #include "link/TrafficLog.h"
+#include "widgets/DesignFont.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "autorun/TAutoRunForm.h"
 
-#include "app/DesignFont.h"
+#include "widgets/DesignFont.h"
 
 #include <QPlainTextEdit>
 

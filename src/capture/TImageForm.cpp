@@ -1,7 +1,7 @@
 #include "capture/TImageForm.h"
 
-#include "app/DesignFont.h"
 #include "link/Operator.h"
+#include "widgets/DesignFont.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "dialogs/TSearchForm.h"
 
-#include "app/DesignFont.h"
 #include "dialogs/AddressBook.h"
+#include "widgets/DesignFont.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

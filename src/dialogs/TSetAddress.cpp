@@ -1,8 +1,8 @@
 #include "dialogs/TSetAddress.h"
 
-#include "app/DesignFont.h"
-#include "dialogs/CentreOnScreen.h"
 #include "dialogs/TSearchForm.h"
+#include "widgets/CentreOnScreen.h"
+#include "widgets/DesignFont.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "dialogs/TVersionBox.h"
 
-#include "app/DesignFont.h"
-#include "app/Resources.h"
-#include "dialogs/CentreOnScreen.h"
+#include "widgets/CentreOnScreen.h"
+#include "widgets/DesignFont.h"
+#include "widgets/Resources.h"
 
 #include <QDesktopServices>
 #include <QFrame>

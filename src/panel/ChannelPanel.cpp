@@ -1,9 +1,9 @@
 #include "panel/ChannelPanel.h"
 
-#include "app/DropDownCombo.h"
 #include "panel/PanelLists.h"
 #include "panel/PanelWidgets.h"
 #include "widgets/Cspinedit_f.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QLabel>
 #include <QToolButton>

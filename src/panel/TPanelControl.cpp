@@ -1,13 +1,13 @@
 #include "panel/TPanelControl.h"
 
-#include "app/DesignFont.h"
-#include "app/DropDownCombo.h"
 #include "link/Operator.h"
 #include "panel/ChannelPanel.h"
 #include "panel/PanelExchange.h"
 #include "panel/PanelLists.h"
 #include "panel/PanelWidgets.h"
 #include "widgets/Cspinedit_f.h"
+#include "widgets/DesignFont.h"
+#include "widgets/DropDownCombo.h"
 #include "widgets/SpinValueText.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "panel/TSetupView.h"
 
-#include "app/DesignFont.h"
 #include "link/Operator.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelReadout.h"
+#include "widgets/DesignFont.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

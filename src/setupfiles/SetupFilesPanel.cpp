@@ -1,12 +1,12 @@
 #include "setupfiles/SetupFilesPanel.h"
 
-#include "app/Resources.h"
 #include "setupfiles/ContentsFetch.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
 #include "setupfiles/SplitterBar.h"
 #include "setupfiles/StoreListing.h"
 #include "setupfiles/Transfer.h"
+#include "widgets/Resources.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "setupfiles/TSaveNewDlg.h"
 
-#include "app/DesignFont.h"
 #include "setupfiles/SetupFileNames.h"
+#include "widgets/DesignFont.h"
 
 #include <QFrame>
 #include <QKeyEvent>

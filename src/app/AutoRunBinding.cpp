@@ -1,8 +1,8 @@
-#include "autorun/AutoRunBinding.h"
+#include "app/AutoRunBinding.h"
 
-#include "app/DropDownCombo.h"
 #include "app/TForm1.h"
 #include "autorun/TAutoRunForm.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "app/DropDownCombo.h"
+#include "widgets/DropDownCombo.h"
 
 namespace rz::app
 {

@@ -1,4 +1,4 @@
-#include "app/ComboTextBinding.h"
+#include "widgets/ComboTextBinding.h"
 
 namespace rz::app
 {
