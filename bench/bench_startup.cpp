@@ -104,7 +104,7 @@ int runChild(int argc, char** argv, const std::string& kind)
         window.resize(609, 572);
         if (kind == "font") {
             auto* label = new QLabel(QStringLiteral("ファイル 表示 接続 ツール ヘルプ"), &window);
-            label->setFont(rz::app::designFont());
+            label->setFont(rz::widgets::designFont());
         }
         FirstPaint watch(&window);
         reportPhase("window made");

@@ -12,7 +12,7 @@ namespace rz::app
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    initResources();
+    widgets::initResources();
     // Ties the windows to the installed desktop entry (and its icon).
     setDesktopFileName(QStringLiteral("io.github.rezarudo.REZarudo"));
     QIcon icon;

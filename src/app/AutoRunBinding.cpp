@@ -9,28 +9,28 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-namespace rz::autorun
+namespace rz::app
 {
 
-AutoRunBinding::AutoRunBinding(app::TForm1& form, TAutoRunForm& log)
+AutoRunBinding::AutoRunBinding(TForm1& form, autorun::TAutoRunForm& log)
     : QObject(&form), form_(form), log_(log)
 {
-    StepRunner& runner = form.core().runner();
-    connect(form.AutoButton, &QToolButton::clicked, &runner, &StepRunner::AutoRunClick);
-    connect(form.AutoRun, &QAction::triggered, &runner, &StepRunner::AutoRunClick);
-    connect(form.ToolStop, &QToolButton::clicked, &runner, &StepRunner::ToolStopClick);
-    connect(form.SetautoRun, &QAction::triggered, &runner, &StepRunner::SetautoRunClick);
-    connect(form.AutoFile, &app::DropDownCombo::droppingDown, &runner,
-            &StepRunner::AutoFileDropDown);
+    autorun::StepRunner& runner = form.core().runner();
+    connect(form.AutoButton, &QToolButton::clicked, &runner, &autorun::StepRunner::AutoRunClick);
+    connect(form.AutoRun, &QAction::triggered, &runner, &autorun::StepRunner::AutoRunClick);
+    connect(form.ToolStop, &QToolButton::clicked, &runner, &autorun::StepRunner::ToolStopClick);
+    connect(form.SetautoRun, &QAction::triggered, &runner, &autorun::StepRunner::SetautoRunClick);
+    connect(form.AutoFile, &widgets::DropDownCombo::droppingDown, &runner,
+            &autorun::StepRunner::AutoFileDropDown);
 
-    connect(&runner, &StepRunner::logAppended, &log,
+    connect(&runner, &autorun::StepRunner::logAppended, &log,
             [this](const QString& line) { log_.Auto_Log->appendPlainText(line); });
-    connect(&runner, &StepRunner::logShown, &log, [this] {
+    connect(&runner, &autorun::StepRunner::logShown, &log, [this] {
         log_.show();
         log_.raise();
     });
-    connect(&runner, &StepRunner::logHidden, &log, &QWidget::hide);
-    connect(&runner, &StepRunner::lockedChanged, this, &AutoRunBinding::setLocked);
+    connect(&runner, &autorun::StepRunner::logHidden, &log, &QWidget::hide);
+    connect(&runner, &autorun::StepRunner::lockedChanged, this, &AutoRunBinding::setLocked);
 }
 
 void AutoRunBinding::setLocked(bool locked)
@@ -41,4 +41,4 @@ void AutoRunBinding::setLocked(bool locked)
     form_.AutoFile->setEnabled(!locked);
 }
 
-} // namespace rz::autorun
+} // namespace rz::app

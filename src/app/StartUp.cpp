@@ -70,7 +70,7 @@ StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());
     form1_->setSetupView(setupView_.get());
-    new autorun::AutoRunBinding(*form1_, *autoRunForm_);
+    new AutoRunBinding(*form1_, *autoRunForm_);
     // The window shows itself when the fetch has run.
     QObject::connect(form1_->panel1, &QAction::triggered, &form1_->core().panelExchange(),
                      &panel::PanelExchange::panel1Click);

@@ -24,7 +24,7 @@ TImageForm::TImageForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ImageForm"));
     setWindowTitle(QStringLiteral("Display"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(812, 517);
 
     // Neither stretched nor centred; the area keeps its size with the window.

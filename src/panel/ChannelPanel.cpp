@@ -18,7 +18,7 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent) : QFrame(parent), chann
     setFrameShape(QFrame::StyledPanel);
 
     label(QStringLiteral("Volts/DIV"), this, QRect(6, 4, 80, 16));
-    VDIV = new app::DropDownCombo(this);
+    VDIV = new widgets::DropDownCombo(this);
     VDIV->setObjectName(QStringLiteral("VDIV_C") + n);
     VDIV->addItems(vdivItems(channel));
     VDIV->setGeometry(6, 22, 84, 24);

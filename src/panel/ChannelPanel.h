@@ -5,14 +5,11 @@
 class QLabel;
 class QToolButton;
 
-namespace rz::app
-{
-class DropDownCombo;
-}
 namespace rz::widgets
 {
+class DropDownCombo;
 class TCSpinEdit_F;
-}
+} // namespace rz::widgets
 
 namespace rz::panel
 {
@@ -29,7 +26,7 @@ public:
 
     int channel() const { return channel_; }
 
-    app::DropDownCombo* VDIV;        // VDIV_Cn
+    widgets::DropDownCombo* VDIV;    // VDIV_Cn
     widgets::TCSpinEdit_F* Offset;   // Offset_Cn
     QLabel* Unit;                    // Unit_Cn
     QLabel* Vx10;                    // Cn_Vx10

@@ -39,7 +39,7 @@ TPanelControl::TPanelControl(PanelExchange& exchange, link::Operator& op, QWidge
 {
     setObjectName(QStringLiteral("PanelControl"));
     setWindowTitle(QStringLiteral("PanelControl"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(724, 454);
 
     buildChannels();
@@ -159,7 +159,8 @@ void TPanelControl::connectChannel(int c)
     ChannelPanel* p = Panel[c];
     connect(CH[c], &QPushButton::clicked, this, [this, c] { CHnClick(c); });
     connect(p->VDIV, &QComboBox::activated, this, [this, c] { VDIV_CnChange(c); });
-    connect(p->VDIV, &app::DropDownCombo::droppingDown, this, [this, c] { VDIV_CnDropDown(c); });
+    connect(p->VDIV, &widgets::DropDownCombo::droppingDown, this,
+            [this, c] { VDIV_CnDropDown(c); });
     connect(p->Offset, &widgets::TCSpinEdit_F::changed, this, [this, c] {
         if (!updating_) Offset_CnChange(c);
     });

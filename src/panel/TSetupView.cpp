@@ -43,7 +43,7 @@ TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("SetupView"));
     setWindowTitle(tr("内容表示"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(460, 560);
     setAcceptDrops(true);
 

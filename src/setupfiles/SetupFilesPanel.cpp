@@ -55,7 +55,7 @@ protected:
 
 SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWidget(parent)
 {
-    app::initResources();
+    widgets::initResources();
     setObjectName(QStringLiteral("ListPanel"));
     setAutoFillBackground(true);
 
