@@ -208,6 +208,7 @@ void LinkTest::bytesBeyondOneReceiveArriveInSeveral()
     ScriptedOperator op;
     rz::app::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.10"));
+    QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.10");
     core.connection().setAddress(QStringLiteral("127.0.0.10"));
     core.connection().ConnectClick();
     QVERIFY(peer.accept());
@@ -327,6 +328,7 @@ void LinkTest::ignoredBytesNeverReachTheNextHandler()
     ScriptedOperator op;
     rz::app::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.11"));
+    QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.11");
     core.connection().setAddress(QStringLiteral("127.0.0.11"));
     core.connection().ConnectClick();
     QVERIFY(peer.accept());
