@@ -27,6 +27,8 @@ namespace rz::panel
 
 class ChannelPanel;
 class PanelExchange;
+class DisplayPanel;
+class TimeTriggerPanel;
 
 // "PanelControl": the instrument's front panel, modeless. It shows the panel
 // file fetched by the exchange, stores every change into its record at once
@@ -153,6 +155,8 @@ private:
     void setSelectA(bool a);
 
     PanelExchange& exchange_;
+    TimeTriggerPanel* timeTrigger_ = nullptr;
+    DisplayPanel* display_ = nullptr;
     link::Operator& op_;
     PanelSettings settings_;
     std::array<bool, kChannelCount> channelShown_{};
