@@ -12,13 +12,14 @@ qtdirs=${2:-}
 
 # Which folders a folder may include besides itself.
 declare -A allowed=(
-    [app]="link setupfiles capture autorun panel dialogs widgets"
-    [cli]="app link setupfiles capture autorun panel"
+    [app]="link setupfiles capture autorun panel dialogs discovery widgets"
+    [cli]="app link setupfiles capture autorun panel discovery"
     [panel]="autorun link widgets"
     [autorun]="setupfiles capture link widgets"
     [setupfiles]="link widgets"
     [capture]="link widgets"
-    [dialogs]="link widgets"
+    [dialogs]="discovery link widgets"
+    [discovery]="link"
     [widgets]=""
     [link]=""
 )
