@@ -187,6 +187,7 @@ int main(int argc, char* argv[])
                 1000.0 / viewerMs, viewerMs);
     std::printf("ratio program/plain: %.2f without viewer, %.2f with viewer\n", plainMs / programMs,
                 plainMs / viewerMs);
+    std::printf("ratio with viewer / without (pictures per second): %.2f\n", programMs / viewerMs);
     std::printf("resident memory with the viewer: after 10 pictures %ld kB (peak %ld kB), "
                 "after 500 pictures %ld kB (peak %ld kB)\n",
                 rss10, hwm10, rss500, hwm500);

@@ -7,9 +7,15 @@
 // Time: from fork() to the child's "painted" line on its pipe. Memory: the
 // child's peak resident set from wait4(). One unmeasured warm-up run of each
 // kind comes first, so both find the libraries in the page cache.
+// Phases: the child reports the clock at each step of its start-up ("phase
+// NAME MS" lines); the medians of the steps' durations are printed. A third
+// kind, a minimal window showing one Japanese label in the program's design
+// font, shows what that font alone costs.
 #include "app/StartUp.h"
+#include "widgets/DesignFont.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +39,34 @@
 
 namespace
 {
+
+double nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Resident memory now, kB (VmRSS).
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One step of the child's start-up done, with the clock's reading and the
+// resident memory.
+void reportPhase(const char* name)
+{
+    char line[160];
+    const int n =
+        std::snprintf(line, sizeof line, "phase %s|%.3f|%ld\n", name, nowMs(), residentKb());
+    if (n > 0 && write(STDOUT_FILENO, line, static_cast<size_t>(n)) < 0) std::_Exit(3);
+}
 
 // Reports once the watched window has been painted for the first time.
 class FirstPaint : public QObject
@@ -61,12 +96,20 @@ private:
 
 int runChild(int argc, char** argv, const std::string& kind)
 {
+    reportPhase("process started");
     QApplication app(argc, argv);
-    if (kind == "minimal") {
+    reportPhase("QApplication made");
+    if (kind == "minimal" || kind == "font") {
         QWidget window;
         window.resize(609, 572);
+        if (kind == "font") {
+            auto* label = new QLabel(QStringLiteral("ファイル 表示 接続 ツール ヘルプ"), &window);
+            label->setFont(rz::widgets::designFont());
+        }
         FirstPaint watch(&window);
+        reportPhase("window made");
         window.show();
+        reportPhase("window shown");
         return app.exec();
     }
     if (kind == "rezarudo") {
@@ -76,7 +119,7 @@ int runChild(int argc, char** argv, const std::string& kind)
         rz::app::TForm1::Options options;
         options.programFolder = folder.path();
         options.settingsPath = folder.filePath(QStringLiteral("rezarudo.INI"));
-        rz::app::StartUp startUp(options);
+        rz::app::StartUp startUp(options, reportPhase);
         // Shown, but painted only once the event loop runs.
         FirstPaint watch(&startUp.Form1());
         return app.exec();
@@ -85,17 +128,39 @@ int runChild(int argc, char** argv, const std::string& kind)
     return 2;
 }
 
-double nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 struct Sample {
     double ms = 0;
     long peakKb = 0;
+    // Each step's duration and the resident memory after it (kB), in the
+    // order reported.
+    struct Phase {
+        std::string name;
+        double ms = 0;
+        long residentKb = 0;
+    };
+    std::vector<Phase> phases;
 };
+
+// The "phase NAME|MS" lines, as durations since the step before (the first
+// since fork()); the first paint closes the list.
+void readPhases(const std::string& out, double start, double end, Sample* sample)
+{
+    double last = start;
+    size_t pos = 0;
+    while ((pos = out.find("phase ", pos)) != std::string::npos) {
+        const size_t bar = out.find('|', pos);
+        const size_t eol = out.find('\n', pos);
+        if (bar == std::string::npos || eol == std::string::npos || bar > eol) break;
+        const std::string fields = out.substr(bar + 1, eol - bar - 1);
+        const double at = std::atof(fields.c_str());
+        const size_t bar2 = fields.find('|');
+        const long kb = bar2 == std::string::npos ? 0 : std::atol(fields.c_str() + bar2 + 1);
+        sample->phases.push_back({out.substr(pos + 6, bar - pos - 6), at - last, kb});
+        last = at;
+        pos = eol;
+    }
+    sample->phases.push_back({"first paint reported", end - last, 0});
+}
 
 // Starts one child and measures it; false when it did not report in time.
 bool measure(const char* self, const char* kind, Sample* out)
@@ -126,7 +191,9 @@ bool measure(const char* self, const char* kind, Sample* out)
         got.append(buf, static_cast<size_t>(n));
         painted = got.find("painted\n") != std::string::npos;
     }
-    out->ms = nowMs() - start;
+    const double end = nowMs();
+    out->ms = end - start;
+    if (painted) readPhases(got, start, end, out);
     close(fds[0]);
     if (!painted) kill(pid, SIGKILL);
     int status = 0;
@@ -158,10 +225,11 @@ int main(int argc, char** argv)
     if (len <= 0) return 1;
     self[len] = '\0';
 
-    const char* kinds[] = {"minimal", "rezarudo"};
-    std::vector<Sample> samples[2];
+    const char* kinds[] = {"minimal", "rezarudo", "font"};
+    constexpr int kindCount = 3;
+    std::vector<Sample> samples[kindCount];
     for (int round = -1; round < runs; ++round) {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kindCount; ++k) {
             Sample s;
             if (!measure(self, kinds[k], &s)) {
                 std::fprintf(stderr, "%s child failed\n", kinds[k]);
@@ -171,12 +239,12 @@ int main(int argc, char** argv)
         }
     }
 
-    double ms[2];
-    double peakMb[2];
+    double ms[kindCount];
+    double peakMb[kindCount];
     std::printf("start-up to the first painted main window, offscreen, %d runs each\n", runs);
     std::printf("%-10s %12s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms",
                 "peak RSS MB");
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kindCount; ++k) {
         std::vector<double> times;
         std::vector<long> peaks;
         for (const Sample& s : samples[k]) {
@@ -191,5 +259,29 @@ int main(int argc, char** argv)
     }
     std::printf("ratio rezarudo/minimal: time %.2f, peak memory %.2f\n", ms[1] / ms[0],
                 peakMb[1] / peakMb[0]);
+    std::printf("ratio font/minimal (one label in the design font): time %.2f, peak memory "
+                "%.2f\n",
+                ms[2] / ms[0], peakMb[2] / peakMb[0]);
+    for (int k = 0; k < kindCount; ++k) {
+        std::printf("phases of %s, median of each step: ms, resident MB after it\n", kinds[k]);
+        // Steps by their order of report; a run that reported fewer adds none.
+        std::vector<std::string> names;
+        std::map<std::string, std::vector<double>> durations;
+        std::map<std::string, std::vector<long>> residents;
+        for (const Sample& s : samples[k])
+            for (const Sample::Phase& p : s.phases) {
+                if (!durations.count(p.name)) names.push_back(p.name);
+                durations[p.name].push_back(p.ms);
+                residents[p.name].push_back(p.residentKb);
+            }
+        for (const std::string& name : names) {
+            const long kb = median(residents[name]);
+            if (kb > 0)
+                std::printf("  %-28s %8.1f %8.1f\n", name.c_str(), median(durations[name]),
+                            kb / 1024.0);
+            else
+                std::printf("  %-28s %8.1f\n", name.c_str(), median(durations[name]));
+        }
+    }
     return 0;
 }

@@ -1,5 +1,4 @@
 // The run controls of the main window: start, lock, log window, stop.
-#include "app/DropDownCombo.h"
 #include "app/StartUp.h"
 #include "autorun/TAutoRunForm.h"
 #include "capture/TImageForm.h"
@@ -7,6 +6,7 @@
 #include "ScriptedOperator.h"
 #include "SimCore.h"
 #include "TestFiles.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QAction>
 #include <QFile>

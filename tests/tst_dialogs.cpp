@@ -2,12 +2,12 @@
 // keys, and how the main window opens it and grows the address list) and the
 // About box (texts, sizes, the link to the project's page).
 #include "app/Core.h"
-#include "app/DropDownCombo.h"
 #include "app/TForm1.h"
 #include "dialogs/AddressBook.h"
 #include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
 #include "ScriptedOperator.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QAction>
 #include <QApplication>

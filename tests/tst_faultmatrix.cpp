@@ -90,7 +90,8 @@ struct Bench {
         s.Timer2.setInterval(2000);
         t.core->capture().setStallMs(100);
         panel = std::make_unique<rz::setupfiles::SetupFilesPanel>(t.core->listing().fileList());
-        panel->bind(*t.core);
+        panel->bind({t.core->listing(), t.core->setupOps(), t.core->transfer(), t.core->sorter(),
+                     t.core->contents()});
         return t.connectAndIdentify() && t.list(StoreListing::Internal);
     }
 

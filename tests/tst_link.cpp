@@ -26,6 +26,7 @@ private slots:
     void addressThatIsNoDottedAddressFails();
     void bytesBeyondOneReceiveArriveInSeveral();
     void unreadBytesStayWithinOneBuffer();
+    void waitingBytesAreTakenInOneEventInPieces();
     void ignoredBytesNeverReachTheNextHandler();
     void connectAndQuitRefusedWhileBusy();
     void identityOnlyWhileConnected_data();
@@ -222,6 +223,7 @@ void LinkTest::bytesBeyondOneReceiveArriveInSeveral()
     ScriptedOperator op;
     rz::app::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.10"));
+    QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.10");
     core.connection().setAddress(QStringLiteral("127.0.0.10"));
     core.connection().ConnectClick();
     QVERIFY(peer.accept());
@@ -288,11 +290,60 @@ void LinkTest::unreadBytesStayWithinOneBuffer()
              qPrintable(QStringLiteral("%1 bytes waited in the socket").arg(mostWaiting)));
 }
 
+// Bytes already waiting are taken in the event that finds them, each read
+// of at most one buffer handled as a receive of its own; a reply longer
+// than one event's share still lets the event loop turn in between.
+void LinkTest::waitingBytesAreTakenInOneEventInPieces()
+{
+    ScriptedOperator op;
+    rz::app::Core core(op);
+    RawPeer peer(QStringLiteral("127.0.3.1"));
+    QVERIFY2(peer.listening(), "nothing can listen on 127.0.3.1");
+    auto& s = core.session();
+    core.connection().setAddress(QStringLiteral("127.0.3.1"));
+    core.connection().ConnectClick();
+    QVERIFY(peer.accept());
+    QVERIFY(waitFor([&] { return s.flags.connected; }));
+    peer.write(identification("1.30"));
+    QVERIFY(waitFor([&] { return s.replyHandler() == ReplyHandler::ignoreReply; }));
+
+    // Receives since the socket last announced data: the socket announces
+    // again only once its bounded buffer has been read empty.
+    int sinceNotice = 0;
+    int most = 0;
+    int notices = 0;
+    QObject::connect(&s.socket(), &QTcpSocket::readyRead, [&] {
+        sinceNotice = 0;
+        ++notices;
+    });
+    QByteArray got;
+    s.setRoutine(ReplyHandler::onDisplayReply, [&] {
+        QVERIFY(s.receivedCount > 0 && s.receivedCount <= rz::link::Session::bufferSize);
+        most = qMax(most, ++sinceNotice);
+        got.append(s.received().data(), s.receivedCount);
+    });
+    s.install(ReplyHandler::onDisplayReply);
+    QByteArray block(385078, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 11);
+    peer.write(block);
+    s.pause(200);
+    QVERIFY(waitFor([&] { return got.size() == block.size(); }, 10000));
+    QCOMPARE(got, block);
+    // A queued receive event may follow the announced one before the
+    // socket announces again.
+    QVERIFY2(most > 2, "every receive came in an event of its own");
+    QVERIFY2(most <= 2 * rz::link::Session::readsPerEvent,
+             qPrintable(QStringLiteral("%1 receives in one event").arg(most)));
+    QVERIFY(notices > 1);
+}
+
 void LinkTest::ignoredBytesNeverReachTheNextHandler()
 {
     ScriptedOperator op;
     rz::app::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.11"));
+    QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.11");
     core.connection().setAddress(QStringLiteral("127.0.0.11"));
     core.connection().ConnectClick();
     QVERIFY(peer.accept());

@@ -1,7 +1,6 @@
 // The main window and the start-up: restored state, bindings to the core,
 // layout rules, page switching, rename abandoning, dropped files, help,
 // About, close-down, the real operator's dialogs.
-#include "app/DropDownCombo.h"
 #include "app/HelpViewer.h"
 #include "app/IniFile.h"
 #include "app/StartUp.h"
@@ -19,6 +18,7 @@
 #include "setupfiles/SplitterBar.h"
 #include "setupfiles/TSaveNewDlg.h"
 #include "TestFiles.h"
+#include "widgets/DropDownCombo.h"
 #include "widgets/FieldLabels.h"
 
 #include <SimHost.h>

@@ -1,7 +1,6 @@
 // The front-panel window against the simulated instrument: the menu's
 // "PanelControl" fetches and fills it, "SET" uploads and recalls, and the
 // instrument's next screen shows the change.
-#include "app/DropDownCombo.h"
 #include "app/StartUp.h"
 #include "ChooseInList.h"
 #include "panel/ChannelPanel.h"
@@ -10,6 +9,7 @@
 #include "SimCore.h"
 #include "TestFiles.h"
 #include "widgets/Cspinedit_f.h"
+#include "widgets/DropDownCombo.h"
 
 #include <PanelRecord.h>
 
@@ -36,7 +36,7 @@ bool uploadedPanel(const kxsim::SimHost& sim)
 // A core on the simulator with the panel window over it.
 struct PanelOnSim {
     SimCore t;
-    TPanelControl w{*t.core};
+    TPanelControl w{t.core->panelExchange(), t.core->session().op()};
 
     explicit PanelOnSim(const char* address, kxsim::SimOptions options = {})
         : t(QString::fromLatin1(address), options)

@@ -1,7 +1,6 @@
 // The front-panel window on its own: filling from a panel file, what each
 // control stores into the record, and the file SET writes.
 #include "app/Core.h"
-#include "app/DropDownCombo.h"
 #include "ChooseInList.h"
 #include "panel/ChannelPanel.h"
 #include "panel/PanelFile.h"
@@ -9,6 +8,7 @@
 #include "ScriptedOperator.h"
 #include "TestFiles.h"
 #include "widgets/Cspinedit_f.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -67,7 +67,7 @@ struct PanelWindow {
     ScriptedOperator op;
     QTemporaryDir dir;
     rz::app::Core core{op};
-    TPanelControl w{core};
+    TPanelControl w{core.panelExchange(), core.session().op()};
 
     PanelWindow() { core.setProgramFolder(dir.path()); }
 

@@ -74,7 +74,8 @@ struct Page {
     Page(const QString& address, const kxsim::SimOptions& options = {})
         : t(address, options), panel(t.core->listing().fileList())
     {
-        panel.bind(*t.core);
+        panel.bind({t.core->listing(), t.core->setupOps(), t.core->transfer(), t.core->sorter(),
+                    t.core->contents()});
         panel.resize(480, 320);
         panel.show();
         QObject::connect(&t.session(), &rz::link::Session::statusChanged, &panel,
@@ -486,7 +487,7 @@ void SetupFilesPanelTest::saveNewDialog()
                core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply;
     }));
     SetupFilesPanel panel(core.listing().fileList());
-    panel.bind(core);
+    panel.bind({core.listing(), core.setupOps(), core.transfer(), core.sorter(), core.contents()});
     panel.show();
     core.listing().selectNode(StoreListing::Internal);
     QVERIFY(waitFor([&] { return core.listing().entries().size() == 3; }));

@@ -121,6 +121,7 @@ private slots:
     void copyPutsThePictureOnTheClipboard_data();
     void copyPutsThePictureOnTheClipboard();
     void captureShowsTheViewer();
+    void capturedPictureLoadsOnceTheEventIsOver();
 };
 
 void ViewerTest::noViewerNoItems()
@@ -432,6 +433,29 @@ void ViewerTest::copyPutsThePictureOnTheClipboard()
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              v->picture().convertToFormat(QImage::Format_RGB32));
+}
+
+// A finished capture is decoded after the receive event that finished it;
+// a picture that follows before then is the one shown, and saving in
+// between saves the picture handed in last.
+void ViewerTest::capturedPictureLoadsOnceTheEventIsOver()
+{
+    Window w;
+    const QString first = w.bmp(QStringLiteral("D1.bmp"), gradient(32, 24));
+    const QString second = w.bmp(QStringLiteral("D2.bmp"), gradient(40, 30));
+    TImageForm& v = *w.imageForm;
+    v.showPicture(first);
+    v.showPicture(second);
+    QVERIFY(v.isVisible());
+    QTRY_VERIFY(!v.Image1->pixmap().isNull());
+    QCOMPARE(v.Image1->pixmap().size(), QSize(40, 30));
+
+    v.showPicture(first);
+    const QString target = w.dir.filePath(QStringLiteral("saved.bmp"));
+    QVERIFY(v.savePicture(target));
+    QCOMPARE(readFile(target), readFile(first));
+    QCOMPARE(v.Image1->pixmap().size(), QSize(32, 24));
+    QCOMPARE(w.op.count(QStringLiteral("message")), 0);
 }
 
 QTEST_MAIN(ViewerTest)

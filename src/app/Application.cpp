@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/Resources.h"
+#include "widgets/Resources.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -12,7 +12,7 @@ namespace rz::app
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    initResources();
+    widgets::initResources();
     // Ties the windows to the installed desktop entry (and its icon).
     setDesktopFileName(QStringLiteral("io.github.rezarudo.REZarudo"));
     QIcon icon;

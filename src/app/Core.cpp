@@ -12,19 +12,16 @@ Core::Core(link::Operator& op, QObject* parent)
     : QObject(parent), session_(op), connection_(session_), listing_(session_),
       setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
       sorter_(session_, listing_, setupOps_, transfer_), contents_(session_, listing_, transfer_),
-      capture_(session_, captureControls_), runner_(*this), panelExchange_(*this)
+      capture_(session_, captureControls_),
+      runner_({session_, connection_, listing_, setupOps_, transfer_, captureControls_, capture_,
+               scriptBox_}),
+      panelExchange_(session_, runner_)
 {
+    connect(&scriptBox_, &autorun::ScriptBox::textChanged, this, &Core::autoFileTextChanged);
     setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
 }
 
 Core::~Core() = default;
-
-void Core::setAutoFileText(const QString& text)
-{
-    if (text == autoFileText_) return;
-    autoFileText_ = text;
-    emit autoFileTextChanged(text);
-}
 
 void Core::setSideFiles(const SideFiles& files)
 {
@@ -66,7 +63,7 @@ FormSettings Core::loadSettings()
 {
     const FormSettings s = FormSettings::load(settingsPath());
     connection_.setAddress(s.address);
-    autoFileItems_.setStringList(s.autoFiles);
+    scriptBox_.items().setStringList(s.autoFiles);
     captureControls_.setSpinFileNum(s.manNum);
     bool exists = false;
     const QStringList history = AddressHistory::load(historyPath(), &exists);
@@ -84,7 +81,7 @@ void Core::closeDown(int top, int left, int manNum)
     s.left = left;
     s.address = connection_.address();
     s.manNum = manNum;
-    s.autoFiles = autoFileItems_.stringList();
+    s.autoFiles = scriptBox_.items().stringList();
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
     QDir().mkpath(QFileInfo(historyPath()).absolutePath());

@@ -59,9 +59,9 @@ public:
 
     // Item lists of the address box and of the script box.
     QStringListModel& addressItems() { return addressItems_; }
-    QStringListModel& autoFileItems() { return autoFileItems_; }
-    QString autoFileText() const { return autoFileText_; }
-    void setAutoFileText(const QString& text);
+    QStringListModel& autoFileItems() { return scriptBox_.items(); }
+    QString autoFileText() const { return scriptBox_.text(); }
+    void setAutoFileText(const QString& text) { scriptBox_.setText(text); }
 
     // Where the side files are: decided from the executable's folder when
     // the core is made; tests and kxctl may hand in their own.
@@ -93,11 +93,10 @@ private:
     setupfiles::ContentsFetch contents_;
     capture::CaptureControls captureControls_;
     capture::CaptureSeries capture_;
+    autorun::ScriptBox scriptBox_;
     autorun::StepRunner runner_;
     panel::PanelExchange panelExchange_;
     QStringListModel addressItems_;
-    QStringListModel autoFileItems_;
-    QString autoFileText_ = QStringLiteral("test.txt");
     SideFiles sideFiles_;
 };
 

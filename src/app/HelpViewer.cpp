@@ -1,6 +1,6 @@
 #include "app/HelpViewer.h"
 
-#include "app/DesignFont.h"
+#include "widgets/DesignFont.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -13,7 +13,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(tr("REZarudo ヘルプ"));
-    setFont(designFont());
+    setFont(widgets::designFont());
     // Closing the main window ends the program, help or no help.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(680, 600);

@@ -1,10 +1,10 @@
 #include "app/StartUp.h"
 
+#include "app/AutoRunBinding.h"
 #include "app/FormSettings.h"
 #include "app/SideFiles.h"
 #include "app/Translation.h"
 #include "app/WidgetOperator.h"
-#include "autorun/AutoRunBinding.h"
 #include "autorun/TAutoRunForm.h"
 #include "capture/TImageForm.h"
 #include "dialogs/TSetAddress.h"
@@ -35,19 +35,26 @@ QString settingsFileFor(const TForm1::Options& options)
 }
 } // namespace
 
-StartUp::StartUp(const TForm1::Options& options)
+StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
 {
+    const auto done = [&phaseDone](const char* phase) {
+        if (phaseDone) phaseDone(phase);
+    };
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationTitle));
     // The texts are chosen as the windows are made.
     useLanguage(FormSettings::loadLanguage(settingsFileFor(options)));
+    done("language chosen");
     form1_ = std::make_unique<TForm1>(options);
+    done("main window built");
     imageForm_ = std::make_unique<capture::TImageForm>();
     saveNewDlg_ = std::make_unique<setupfiles::TSaveNewDlg>();
     setAddress_ = std::make_unique<dialogs::TSetAddress>(form1_->core().session().op());
     autoRunForm_ = std::make_unique<autorun::TAutoRunForm>();
-    panelControl_ = std::make_unique<panel::TPanelControl>(form1_->core());
+    panelControl_ = std::make_unique<panel::TPanelControl>(form1_->core().panelExchange(),
+                                                           form1_->core().session().op());
     versionBox_ = std::make_unique<dialogs::TVersionBox>();
     setupView_ = std::make_unique<panel::TSetupView>();
+    done("other windows built");
 
     // Closing the main window ends the program, whatever else is open.
     for (QWidget* w : windows())
@@ -56,16 +63,20 @@ StartUp::StartUp(const TForm1::Options& options)
     for (QWidget* w : windows())
         widgets::labelFields(w);
     if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
-    versionBox_->showSideFiles(form1_->core().sideFiles());
+    const SideFiles& files = form1_->core().sideFiles();
+    versionBox_->showSideFiles({files.besideProgram, files.settingsPath, files.historyPath,
+                                files.helpFilePath, files.dataFolder});
     form1_->setVersionBox(versionBox_.get());
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());
     form1_->setSetupView(setupView_.get());
-    new autorun::AutoRunBinding(*form1_, *autoRunForm_);
+    new AutoRunBinding(*form1_, *autoRunForm_);
     // The window shows itself when the fetch has run.
     QObject::connect(form1_->panel1, &QAction::triggered, &form1_->core().panelExchange(),
                      &panel::PanelExchange::panel1Click);
+    done("windows wired");
     form1_->show();
+    done("main window shown");
 }
 
 StartUp::~StartUp() = default;

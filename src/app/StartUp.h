@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 
+#include <functional>
 #include <memory>
 
 namespace rz::autorun
@@ -35,7 +36,11 @@ namespace rz::app
 class StartUp
 {
 public:
-    explicit StartUp(const TForm1::Options& options = {});
+    // Told the name of each step of start-up as it is done (the start-up
+    // benchmark's phases).
+    using PhaseDone = std::function<void(const char* phase)>;
+
+    explicit StartUp(const TForm1::Options& options = {}, const PhaseDone& phaseDone = {});
     ~StartUp();
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;

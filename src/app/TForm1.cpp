@@ -1,10 +1,6 @@
 #include "app/TForm1.h"
 
-#include "app/ComboTextBinding.h"
-#include "app/DesignFont.h"
-#include "app/DropDownCombo.h"
 #include "app/HelpViewer.h"
-#include "app/Resources.h"
 #include "app/Translation.h"
 #include "app/TTrafficLog.h"
 #include "app/WidgetOperator.h"
@@ -17,6 +13,10 @@
 #include "panel/TSetupView.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "setupfiles/SplitterBar.h"
+#include "widgets/ComboTextBinding.h"
+#include "widgets/DesignFont.h"
+#include "widgets/DropDownCombo.h"
+#include "widgets/Resources.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -92,13 +92,13 @@ TForm1::TForm1(const Options& options, QWidget* parent)
       core_(std::make_unique<Core>(options.op ? *options.op : *ownOperator_)),
       viewers_(std::make_unique<capture::ViewerList>(core_->session().op()))
 {
-    initResources();
+    widgets::initResources();
     if (!options.programFolder.isEmpty()) core_->setProgramFolder(options.programFolder);
     if (!options.settingsPath.isEmpty()) core_->setSettingsPath(options.settingsPath);
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("REZarudo"));
-    setFont(designFont());
+    setFont(widgets::designFont());
 
     buildMenus();
     client_ = new QWidget(this);
@@ -208,7 +208,7 @@ void TForm1::buildToolBar()
     // Items join the lists only by the rules of the lists' owners, never
     // because Enter was pressed; typed text stays exactly as typed.
     const auto editableCombo = [this](const QString& name, int width) {
-        auto* box = new DropDownCombo(ToolBar1);
+        auto* box = new widgets::DropDownCombo(ToolBar1);
         box->setObjectName(name);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -245,7 +245,7 @@ void TForm1::buildLabels()
 
     ConnectStatus = label(QStringLiteral("    "), KXPanel, QRect(292, 4, 150, 18));
     ConnectStatus->setObjectName(QStringLiteral("ConnectStatus"));
-    ConnectStatus->setFont(designFont(12, true));
+    ConnectStatus->setFont(widgets::designFont(12, true));
     Status = label(QString(), KXPanel, QRect(292, 24, 293, 18));
     Status->setObjectName(QStringLiteral("Status"));
 }
@@ -285,15 +285,16 @@ void TForm1::bindCore()
     connect(&session, &link::Session::connectStatusChanged, ConnectStatus, &QLabel::setText);
     connect(&connection, &link::Connection::identityChanged, this, &TForm1::showIdentity);
 
-    addressBinding_ = new ComboTextBinding(
+    addressBinding_ = new widgets::ComboTextBinding(
         *Address, core_->addressItems(), [&connection] { return connection.address(); },
         [&connection](const QString& text) { connection.setAddress(text); });
     connect(&connection, &link::Connection::addressChanged, addressBinding_,
-            &ComboTextBinding::showText);
-    autoFileBinding_ = new ComboTextBinding(
+            &widgets::ComboTextBinding::showText);
+    autoFileBinding_ = new widgets::ComboTextBinding(
         *AutoFile, core_->autoFileItems(), [this] { return core_->autoFileText(); },
         [this](const QString& text) { core_->setAutoFileText(text); });
-    connect(core_.get(), &Core::autoFileTextChanged, autoFileBinding_, &ComboTextBinding::showText);
+    connect(core_.get(), &Core::autoFileTextChanged, autoFileBinding_,
+            &widgets::ComboTextBinding::showText);
 
     connect(ConnectBtn, &QToolButton::clicked, &connection, &link::Connection::ConnectClick);
     connect(Connect, &QAction::triggered, &connection, &link::Connection::ConnectClick);
@@ -305,7 +306,8 @@ void TForm1::bindCore()
 
     capture::CaptureControls& controls = core_->captureControls();
     DispPanel->bind(controls, core_->capture());
-    ListPanel->bind(*core_);
+    ListPanel->bind({core_->listing(), core_->setupOps(), core_->transfer(), core_->sorter(),
+                     core_->contents()});
     connect(&controls, &capture::CaptureControls::changed, this,
             [this, &controls] { StatusBar1->showMessage(controls.statusBarText()); });
     connect(File1, &QMenu::aboutToShow, this, &TForm1::File1Click);
@@ -323,7 +325,7 @@ void TForm1::bindCore()
         ->setChecked(true);
     connect(LanguageJa, &QAction::triggered, this, [this] { LanguageClick(QStringLiteral("ja")); });
     connect(LanguageEn, &QAction::triggered, this, [this] { LanguageClick(QStringLiteral("en")); });
-    connect(Address, &DropDownCombo::droppingDown, this, &TForm1::AddressDropDown);
+    connect(Address, &widgets::DropDownCombo::droppingDown, this, &TForm1::AddressDropDown);
 }
 
 void TForm1::showProgress()

@@ -35,11 +35,15 @@ namespace rz::setupfiles
 class SetupFilesPanel;
 }
 
+namespace rz::widgets
+{
+class ComboTextBinding;
+class DropDownCombo;
+} // namespace rz::widgets
+
 namespace rz::app
 {
 
-class ComboTextBinding;
-class DropDownCombo;
 class HelpViewer;
 class TTrafficLog;
 class WidgetOperator;
@@ -89,9 +93,9 @@ public:
     QWidget* client() const { return client_; }
 
     QToolBar* ToolBar1;
-    DropDownCombo* Address;
+    widgets::DropDownCombo* Address;
     QToolButton* ConnectBtn;
-    DropDownCombo* AutoFile;
+    widgets::DropDownCombo* AutoFile;
     QToolButton* AutoButton;
     QToolButton* ToolStop;
 
@@ -185,8 +189,8 @@ private:
     std::unique_ptr<HelpViewer> helpViewer_;
     std::unique_ptr<TTrafficLog> trafficLog_;
     QWidget* client_ = nullptr;
-    ComboTextBinding* addressBinding_ = nullptr;
-    ComboTextBinding* autoFileBinding_ = nullptr;
+    widgets::ComboTextBinding* addressBinding_ = nullptr;
+    widgets::ComboTextBinding* autoFileBinding_ = nullptr;
     dialogs::TVersionBox* versionBox_ = nullptr;
     dialogs::TSetAddress* addressDialog_ = nullptr;
     panel::TSetupView* setupView_ = nullptr;

@@ -1,8 +1,8 @@
 #include "app/TTrafficLog.h"
 
-#include "app/DesignFont.h"
 #include "link/Session.h"
 #include "link/TrafficLog.h"
+#include "widgets/DesignFont.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -19,7 +19,7 @@ TTrafficLog::TTrafficLog(link::Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("TrafficLog"));
     setWindowTitle(tr("通信ログ"));
-    setFont(designFont());
+    setFont(widgets::designFont());
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 420);
 

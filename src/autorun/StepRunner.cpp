@@ -1,6 +1,11 @@
 #include "autorun/StepRunner.h"
 
-#include "app/Core.h"
+#include "capture/CaptureControls.h"
+#include "capture/CaptureSeries.h"
+#include "link/Connection.h"
+#include "setupfiles/SetupFileOps.h"
+#include "setupfiles/StoreListing.h"
+#include "setupfiles/Transfer.h"
 
 #include <QFileInfo>
 
@@ -14,15 +19,15 @@ const QString stopQuestionGet = QStringLiteral("Can't find getfile.Stop?");
 const QString stopQuestionFolder = QStringLiteral("Can't find save directory. Stop?");
 } // namespace
 
-StepRunner::StepRunner(app::Core& core, QObject* parent) : QObject(parent), core_(core)
+StepRunner::StepRunner(const Parts& parts, QObject* parent) : QObject(parent), p_(parts)
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.setStepRunner([this] { run(); });
     connect(&s.Timer2, &QTimer::timeout, this, &StepRunner::Timer2Timer);
     // No reply is coming over a link that is gone; waiting would only hold
     // the window locked.
     connect(&s, &link::Session::linkLost, this, [this] {
-        if (core_.session().flags.stepsRunning) stopRun();
+        if (p_.session.flags.stepsRunning) stopRun();
     });
 }
 
@@ -34,8 +39,8 @@ void StepRunner::appendLog(const QString& line)
 
 void StepRunner::recordScriptHistory()
 {
-    const QString text = core_.autoFileText();
-    auto& items = core_.autoFileItems();
+    const QString text = p_.scriptBox.text();
+    auto& items = p_.scriptBox.items();
     if (text.isEmpty() || items.stringList().contains(text)) return;
     const int row = items.rowCount();
     items.insertRows(row, 1);
@@ -50,7 +55,7 @@ void StepRunner::setLocked(bool locked)
 
 void StepRunner::AutoRunClick()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     if (s.flags.stepsRunning) return;
     // A capture series owns the link until its last picture, a sort until
     // its files are back: the run's replies would be theirs.
@@ -62,7 +67,7 @@ void StepRunner::AutoRunClick()
     appendLog(QStringLiteral("AutoRun Start"));
     recordScriptHistory();
     scriptFile_.close();
-    scriptFile_.setFileName(core_.autoFileText());
+    scriptFile_.setFileName(p_.scriptBox.text());
     if (!scriptFile_.open(QIODevice::ReadOnly)) {
         s.op().message(tr("自動実行のファイルが開けません"), QString());
         return;
@@ -70,26 +75,26 @@ void StepRunner::AutoRunClick()
     variables_.clear();
     lineNumber_ = 0;
     // A rename still being typed would share the transfer with the run.
-    core_.transfer().abandonRename();
+    p_.transfer.abandonRename();
     s.flags.stepsRunning = true;
     s.flags.stepReady = true;
     setLocked(true);
-    auto& controls = core_.captureControls();
+    auto& controls = p_.controls;
     controls.setAutoCheckEnabled(false);
     controls.setSaveCheckEnabled(false);
     controls.setPageNumEnabled(false);
-    core_.listing().setPopupAttached(false);
+    p_.listing.setPopupAttached(false);
     run();
 }
 
 void StepRunner::startInternalSequence(const QStringList& lines)
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     internalLines_ = lines;
     internalSequence_ = true;
     variables_.clear();
     lineNumber_ = 0;
-    core_.transfer().abandonRename();
+    p_.transfer.abandonRename();
     s.flags.stepsRunning = true;
     s.flags.stepReady = true;
     run();
@@ -98,16 +103,16 @@ void StepRunner::startInternalSequence(const QStringList& lines)
 void StepRunner::SetautoRunClick()
 {
     const QString path =
-        core_.session().op().chooseOpenFile(tr("Text file|*.txt|すべてのファイル|*.*|"));
+        p_.session.op().chooseOpenFile(tr("Text file|*.txt|すべてのファイル|*.*|"));
     if (path.isEmpty()) return;
     recordScriptHistory();
-    core_.setAutoFileText(path);
+    p_.scriptBox.setText(path);
 }
 
 void StepRunner::ToolStopClick()
 {
     stopRun();
-    core_.session().setStatus(tr("自動実行　停止"));
+    p_.session.setStatus(tr("自動実行　停止"));
 }
 
 void StepRunner::Timer2Timer()
@@ -117,7 +122,7 @@ void StepRunner::Timer2Timer()
 
 void StepRunner::run()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.flags.stepReady = false;
     s.Timer2.stop();
     if (!s.flags.stepResumed) {
@@ -150,7 +155,7 @@ bool StepRunner::nextLine()
         const char first = line_[0];
         if (first == '%') {
             defineVariable();
-            if (!core_.session().flags.stepsRunning) return false;
+            if (!p_.session.flags.stepsRunning) return false;
             continue;
         }
         if (first == ' ' || first == '\r' || first == '\n' || first == '/') continue;
@@ -191,7 +196,7 @@ StepRunner::Arg StepRunner::readArgument(QByteArrayView source, Until kind, int 
 
 bool StepRunner::reportScriptError(const QString& word)
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.Timer2.stop();
     const QString text =
         QStringLiteral("ERROR ") + word + QStringLiteral("  line:") + QString::number(lineNumber_);
@@ -201,7 +206,7 @@ bool StepRunner::reportScriptError(const QString& word)
 
 bool StepRunner::ask(const QString& question)
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.Timer2.stop();
     return s.op().askYesNo(question, QString());
 }
@@ -211,12 +216,12 @@ void StepRunner::stopOrSkip(bool stop)
     if (stop)
         stopRun();
     else
-        core_.session().resynchronise();
+        p_.session.resynchronise();
 }
 
 bool StepRunner::inFileList(const QByteArray& name) const
 {
-    const QStringList entries = core_.listing().entries();
+    const QStringList entries = p_.listing.entries();
     const QString n = QString::fromLatin1(name);
     return entries.contains(n) || entries.contains(n + QStringLiteral(".set"));
 }
@@ -233,7 +238,7 @@ void StepRunner::command()
         return;
     }
     if (!storeOption()) return;
-    core_.session().flags.stepResumed = false;
+    p_.session.flags.stepResumed = false;
     if (word_ == "RECALL")
         recallLine();
     else if (word_ == "SAVE")
@@ -248,7 +253,7 @@ void StepRunner::command()
 
 bool StepRunner::storeOption()
 {
-    auto& f = core_.session().flags;
+    auto& f = p_.session.flags;
     if (f.stepResumed) return true;
     f.stepResumed = true;
     // The line as a text: up to its first zero byte.
@@ -262,7 +267,7 @@ bool StepRunner::storeOption()
         stopOrSkip(stop);
         return false;
     }
-    auto& listing = core_.listing();
+    auto& listing = p_.listing;
     const int node =
         letter == 'I' ? setupfiles::StoreListing::Internal : setupfiles::StoreListing::Card;
     if (listing.selectedNode() == node) return true;
@@ -274,7 +279,7 @@ bool StepRunner::storeOption()
 
 void StepRunner::connectLine()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.setStatus(QStringLiteral("CONNECT"));
     appendLog(QStringLiteral("CONNECT"));
     const Arg address = readArgument(from(line_, 8), Until::LineFeed, FieldSize::word);
@@ -286,14 +291,14 @@ void StepRunner::connectLine()
         stopRun();
         return;
     }
-    core_.connection().setAddress(QString::fromLatin1(address.text));
-    core_.connection().connectInstrument();
+    p_.connection.setAddress(QString::fromLatin1(address.text));
+    p_.connection.connectInstrument();
 }
 
 void StepRunner::dispLine()
 {
-    auto& s = core_.session();
-    auto& controls = core_.captureControls();
+    auto& s = p_.session;
+    auto& controls = p_.controls;
     appendLog(QStringLiteral("CDSP"));
     const QByteArray option = copyUntil(from(line_, 5), Until::Space).text;
     controls.setAutoCheckEnabled(true);
@@ -318,7 +323,7 @@ void StepRunner::dispLine()
         controls.setSaveChecked(false);
     }
     s.keptCount = 0;
-    core_.capture().captureStep();
+    p_.capture.captureStep();
 }
 
 void StepRunner::recallLine()
@@ -334,7 +339,7 @@ void StepRunner::recallLine()
         stopOrSkip(ask(stopQuestionRecall));
         return;
     }
-    core_.setupOps().recallByName(QString::fromLatin1(name.text));
+    p_.setupOps.recallByName(QString::fromLatin1(name.text));
 }
 
 void StepRunner::saveLine()
@@ -347,15 +352,15 @@ void StepRunner::saveLine()
         return;
     }
     const QString n = QString::fromLatin1(name.text);
-    if (core_.session().flags.oldFirmware)
-        core_.setupOps().saveByNumber(n);
+    if (p_.session.flags.oldFirmware)
+        p_.setupOps.saveByNumber(n);
     else
-        core_.setupOps().saveByName(n);
+        p_.setupOps.saveByName(n);
 }
 
 void StepRunner::setLine()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     appendLog(QStringLiteral("SET"));
     const Arg path = readArgument(from(line_, 7), Until::LineFeed, FieldSize::path);
     if (path.count == 0 || path.tooLong) {
@@ -363,12 +368,12 @@ void StepRunner::setLine()
         return;
     }
     s.transferSource = QString::fromUtf8(path.text);
-    if (core_.transfer().uploadFile()) stopOrSkip(reportScriptError(QStringLiteral("SET")));
+    if (p_.transfer.uploadFile()) stopOrSkip(reportScriptError(QStringLiteral("SET")));
 }
 
 void StepRunner::getLine()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     appendLog(QStringLiteral("GET"));
     const Arg source = readArgument(from(line_, 7), Until::Comma, FieldSize::word);
     if (source.count == 0 || source.tooLong) {
@@ -390,14 +395,14 @@ void StepRunner::getLine()
     }
     // A refusal (a beep) leaves the local file untouched; the line then runs
     // into its time-out as any refused operation does.
-    if (core_.transfer().downloadTo(s.transferTarget) ==
+    if (p_.transfer.downloadTo(s.transferTarget) ==
         setupfiles::Transfer::DownloadStart::CannotWrite)
         stopOrSkip(reportScriptError(QStringLiteral("GET")));
 }
 
 void StepRunner::unknownLine()
 {
-    core_.session().setStatus(QStringLiteral("No Find"));
+    p_.session.setStatus(QStringLiteral("No Find"));
     appendLog(QStringLiteral("Command not find."));
     stopOrSkip(reportScriptError(QString()));
 }
@@ -405,16 +410,16 @@ void StepRunner::unknownLine()
 void StepRunner::unlock(bool pageNum)
 {
     setLocked(false);
-    auto& controls = core_.captureControls();
+    auto& controls = p_.controls;
     controls.setAutoCheckEnabled(true);
     controls.setSaveCheckEnabled(true);
     if (pageNum) controls.setPageNumEnabled(true);
-    core_.listing().setPopupAttached(true);
+    p_.listing.setPopupAttached(true);
 }
 
 void StepRunner::stopRun()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.Timer2.stop();
     s.setStatus(tr("実行ERROR:　line ") + QString::number(lineNumber_));
     s.flags.stepsRunning = false;
@@ -428,7 +433,7 @@ void StepRunner::stopRun()
 
 void StepRunner::endOfScript()
 {
-    auto& s = core_.session();
+    auto& s = p_.session;
     s.setStatus(tr("実行終了"));
     s.Timer2.stop();
     s.flags.stepsRunning = false;
@@ -439,11 +444,11 @@ void StepRunner::endOfScript()
 
 void StepRunner::endOfInternalSequence()
 {
-    core_.session().Timer2.stop();
+    p_.session.Timer2.stop();
     emit internalSequenceFinished();
     internalSequence_ = false;
     internalLineIndex_ = 0;
-    core_.session().flags.stepsRunning = false;
+    p_.session.flags.stepsRunning = false;
 }
 
 } // namespace rz::autorun

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autorun/ScriptBox.h"
 #include "autorun/ScriptText.h"
 #include "autorun/ScriptVariables.h"
 
@@ -8,10 +9,24 @@
 #include <QObject>
 #include <QStringList>
 
-namespace rz::app
+namespace rz::link
 {
-class Core;
-}
+class Connection;
+class Session;
+} // namespace rz::link
+
+namespace rz::setupfiles
+{
+class SetupFileOps;
+class StoreListing;
+class Transfer;
+} // namespace rz::setupfiles
+
+namespace rz::capture
+{
+class CaptureControls;
+class CaptureSeries;
+} // namespace rz::capture
 
 namespace rz::autorun
 {
@@ -23,7 +38,19 @@ class StepRunner : public QObject
 {
     Q_OBJECT
 public:
-    explicit StepRunner(app::Core& core, QObject* parent = nullptr);
+    // What the commands act on, handed in by the owner.
+    struct Parts {
+        link::Session& session;
+        link::Connection& connection;
+        setupfiles::StoreListing& listing;
+        setupfiles::SetupFileOps& setupOps;
+        setupfiles::Transfer& transfer;
+        capture::CaptureControls& controls;
+        capture::CaptureSeries& capture;
+        ScriptBox& scriptBox;
+    };
+
+    explicit StepRunner(const Parts& parts, QObject* parent = nullptr);
 
     // Tool button / menu "実行".
     void AutoRunClick();
@@ -92,7 +119,7 @@ private:
     void setLocked(bool locked);
     void Timer2Timer();
 
-    app::Core& core_;
+    Parts p_;
     QFile scriptFile_;
     QByteArray line_;
     QByteArray word_;

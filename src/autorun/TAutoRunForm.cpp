@@ -1,6 +1,6 @@
 #include "autorun/TAutoRunForm.h"
 
-#include "app/DesignFont.h"
+#include "widgets/DesignFont.h"
 
 #include <QPlainTextEdit>
 
@@ -11,7 +11,7 @@ TAutoRunForm::TAutoRunForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("AutoRunForm"));
     setWindowTitle(QStringLiteral("AutoRun_Log"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(428, 304);
 
     Auto_Log = new QPlainTextEdit(QStringLiteral("Auto_Log"), this);

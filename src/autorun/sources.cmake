@@ -1,9 +1,9 @@
 list(APPEND RZ_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptBox.h ${CMAKE_CURRENT_LIST_DIR}/ScriptBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptText.h ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptVariables.h ${CMAKE_CURRENT_LIST_DIR}/ScriptVariables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StepRunner.h ${CMAKE_CURRENT_LIST_DIR}/StepRunner.cpp
 )
 list(APPEND RZ_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/AutoRunBinding.h ${CMAKE_CURRENT_LIST_DIR}/AutoRunBinding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TAutoRunForm.h ${CMAKE_CURRENT_LIST_DIR}/TAutoRunForm.cpp
 )

@@ -1,7 +1,7 @@
 #include "capture/TImageForm.h"
 
-#include "app/DesignFont.h"
 #include "link/Operator.h"
+#include "widgets/DesignFont.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -24,7 +24,7 @@ TImageForm::TImageForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ImageForm"));
     setWindowTitle(QStringLiteral("Display"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(812, 517);
 
     // Neither stretched nor centred; the area keeps its size with the window.
@@ -55,6 +55,7 @@ void TImageForm::fail(const QString& text)
 
 bool TImageForm::loadPicture(const QString& path)
 {
+    pendingPath_.clear();
     data_.clear();
     format_.clear();
     image_ = QImage();
@@ -86,6 +87,7 @@ bool TImageForm::loadPicture(const QString& path)
 
 bool TImageForm::savePicture(const QString& path)
 {
+    loadPending();
     if (data_.isEmpty()) return false;
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     QByteArray bytes = data_;
@@ -124,7 +126,31 @@ void TImageForm::showActivated()
 void TImageForm::showPicture(const QString& path)
 {
     showActivated();
+    // Decoded once the receive event that finished the picture is over, so
+    // the next picture is already asked for; anything that looks at the
+    // picture before then loads it at once.
+    const bool posted = !pendingPath_.isEmpty();
+    pendingPath_ = path;
+    if (!posted) QMetaObject::invokeMethod(this, &TImageForm::loadPending, Qt::QueuedConnection);
+}
+
+void TImageForm::loadPending()
+{
+    if (pendingPath_.isEmpty()) return;
+    const QString path = pendingPath_;
     loadPicture(path);
+}
+
+bool TImageForm::hasPicture()
+{
+    loadPending();
+    return !image_.isNull();
+}
+
+QImage TImageForm::picture()
+{
+    loadPending();
+    return image_;
 }
 
 void TImageForm::Save1Click()
@@ -137,6 +163,7 @@ void TImageForm::Save1Click()
 
 void TImageForm::Copy1Click()
 {
+    loadPending();
     if (!image_.isNull()) QGuiApplication::clipboard()->setImage(image_);
 }
 

@@ -45,13 +45,16 @@ public:
     // .png); under any other name in the format it was loaded in. A picture
     // written in its own format is its file's bytes unchanged.
     bool savePicture(const QString& path);
-    bool hasPicture() const { return !image_.isNull(); }
-    QImage picture() const { return image_; }
+    bool hasPicture();
+    QImage picture();
 
     // Brought to front and activated, as a finished capture does.
     void showActivated();
-    // A finished capture: shown, then its picture loaded.
+    // A finished capture: shown, then its picture loaded (a capture that
+    // follows at once replaces one not yet loaded).
     void showPicture(const QString& path);
+    // Loads the picture a capture handed in, if not done yet.
+    void loadPending();
 
     // "保存" of the picture's pop-up menu.
     void Save1Click();
@@ -77,6 +80,8 @@ private:
     // The format the bytes are in, as the decoder named it ("bmp", "png").
     QByteArray format_;
     QImage image_;
+    // A captured picture not loaded yet.
+    QString pendingPath_;
 };
 
 } // namespace rz::capture

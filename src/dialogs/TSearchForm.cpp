@@ -1,7 +1,7 @@
 #include "dialogs/TSearchForm.h"
 
-#include "app/DesignFont.h"
 #include "dialogs/AddressBook.h"
+#include "widgets/DesignFont.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +20,7 @@ TSearchForm::TSearchForm(AddressBook& book, link::Operator& op, QWidget* parent)
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(tr("計測器の検索"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(460, 320);
 
     RangeLabel = new QLabel(tr("検索範囲"), this);

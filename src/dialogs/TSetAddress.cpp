@@ -1,8 +1,8 @@
 #include "dialogs/TSetAddress.h"
 
-#include "app/DesignFont.h"
-#include "dialogs/CentreOnScreen.h"
 #include "dialogs/TSearchForm.h"
+#include "widgets/CentreOnScreen.h"
+#include "widgets/DesignFont.h"
 
 #include <QAction>
 #include <QFrame>
@@ -20,7 +20,7 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
 {
     setObjectName(QStringLiteral("SetAddress"));
     setWindowTitle(tr("IPアドレス設定"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     setFixedSize(270, 193);
 
     Bevel1 = new QFrame(this);
@@ -103,7 +103,7 @@ void TSetAddress::reject()
 void TSetAddress::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(*this);
+    widgets::centreOnScreen(*this);
 }
 
 void TSetAddress::showEntries()

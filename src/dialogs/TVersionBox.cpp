@@ -1,9 +1,8 @@
 #include "dialogs/TVersionBox.h"
 
-#include "app/DesignFont.h"
-#include "app/Resources.h"
-#include "app/SideFiles.h"
-#include "dialogs/CentreOnScreen.h"
+#include "widgets/CentreOnScreen.h"
+#include "widgets/DesignFont.h"
+#include "widgets/Resources.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -21,10 +20,10 @@ namespace rz::dialogs
 TVersionBox::TVersionBox(QWidget* parent)
     : QDialog(parent), openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
-    app::initResources();
+    widgets::initResources();
     setObjectName(QStringLiteral("VersionBox"));
     setWindowTitle(tr("バージョン情報"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     // The designed 434 x 224, and room below the panel for the file places.
     setFixedSize(434, 320);
 
@@ -44,15 +43,15 @@ TVersionBox::TVersionBox(QWidget* parent)
 
     ProductName = new QLabel(QStringLiteral("KORVAN"), Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    ProductName->setFont(app::designFont(19));
+    ProductName->setFont(widgets::designFont(19));
     ProductName->setGeometry(276, 26, 134, 28);
     StaticText1 = new QLabel(tr("REZarudo KXシリーズ リモートコントローラ"), Panel1);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setFont(app::designFont(19));
+    StaticText1->setFont(widgets::designFont(19));
     StaticText1->setGeometry(8, 78, 402, 28);
     Version = new QLabel(QStringLiteral("Version  1.4.5"), Panel1);
     Version->setObjectName(QStringLiteral("Version"));
-    Version->setFont(app::designFont(15));
+    Version->setFont(widgets::designFont(15));
     Version->setGeometry(8, 108, 200, 24);
     Comments = new QLabel(QStringLiteral("Date 2005.7.25"), Panel1);
     Comments->setObjectName(QStringLiteral("Comments"));
@@ -84,7 +83,7 @@ TVersionBox::TVersionBox(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TVersionBox::showSideFiles(const app::SideFiles& files)
+void TVersionBox::showSideFiles(const Places& files)
 {
     const QString head = files.besideProgram ? tr("ファイルの場所 (プログラムのフォルダ)")
                                              : tr("ファイルの場所 (ユーザーごとのフォルダ)");
@@ -118,7 +117,7 @@ bool TVersionBox::eventFilter(QObject* watched, QEvent* event)
 void TVersionBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(*this);
+    widgets::centreOnScreen(*this);
 }
 
 } // namespace rz::dialogs

@@ -10,11 +10,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QUrl;
 
-namespace rz::app
-{
-struct SideFiles;
-}
-
 namespace rz::dialogs
 {
 
@@ -31,8 +26,16 @@ public:
 
     // The web page opens through the desktop unless told otherwise (tests).
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+    // Where the side files are, as the owner decided.
+    struct Places {
+        bool besideProgram = true;
+        QString settingsPath;
+        QString historyPath;
+        QString helpFilePath;
+        QString dataFolder;
+    };
     // Lists the side files' places under the panel.
-    void showSideFiles(const app::SideFiles& files);
+    void showSideFiles(const Places& files);
 
     QFrame* Panel1;
     QLabel* Image1;

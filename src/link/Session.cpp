@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <sys/ioctl.h>
+
 namespace rz::link
 {
 
@@ -146,6 +148,22 @@ void Session::ClientSocket1Read()
         readPending_ = true;
         return;
     }
+    // Bytes already waiting are taken in this event, each read of at most
+    // one buffer handled exactly as a receive event of its own. A bounded
+    // number per event keeps the window answering during a long reply.
+    for (int reads = 0; reads < readsPerEvent; ++reads) {
+        receiveOnce();
+        if (modalDepth_ > 0 || socket_.state() != QAbstractSocket::ConnectedState) break;
+        if (socket_.bytesAvailable() == 0 && !takeWaitingBytes()) break;
+    }
+    // The socket announces new data once; what is still waiting gets a
+    // receive event of its own.
+    if (readPending_ || socket_.bytesAvailable() > 0) scheduleRead();
+    readPending_ = false;
+}
+
+void Session::receiveOnce()
+{
     inReceive_ = true;
     flags.linkIdle = false;
     const qint64 got =
@@ -160,10 +178,20 @@ void Session::ClientSocket1Read()
     flags.linkIdle = true;
     inReceive_ = false;
     if (flags.stepsRunning && flags.stepReady && stepRunner_) stepRunner_();
-    // The socket announces new data once; what is still waiting gets a
-    // receive event of its own.
-    if (readPending_ || socket_.bytesAvailable() > 0) scheduleRead();
-    readPending_ = false;
+}
+
+bool Session::takeWaitingBytes()
+{
+    // Only bytes the system already holds: this never waits, and the end of
+    // the stream or an error is left to the socket's own notification.
+    int waiting = 0;
+    const qintptr fd = socket_.socketDescriptor();
+    if (fd < 0 || ::ioctl(static_cast<int>(fd), FIONREAD, &waiting) != 0 || waiting <= 0)
+        return false;
+    // The socket's buffer takes at most one buffer's worth from the system.
+    // Its notification re-enters ClientSocket1Read, which only notes it.
+    socket_.waitForReadyRead(0);
+    return socket_.bytesAvailable() > 0;
 }
 
 void Session::dropIdentityTail()

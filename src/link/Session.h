@@ -112,8 +112,10 @@ public:
     void setConnectStatus(const QString& text);
 
     // The socket's read notification: one receive, the installed handler,
-    // then the next step of a run when its reply completed.
+    // then the next step of a run when its reply completed; repeated for
+    // bytes already waiting, up to readsPerEvent receives.
     void ClientSocket1Read();
+    static constexpr int readsPerEvent = 32;
 
 signals:
     void statusChanged(const QString& text);
@@ -156,6 +158,8 @@ private:
         Operator& real_;
     };
 
+    void receiveOnce();
+    bool takeWaitingBytes();
     void dispatch();
     void Timer1Timer();
     void scheduleRead();

@@ -1,9 +1,11 @@
 #include "panel/ChannelPanel.h"
 
-#include "app/DropDownCombo.h"
+#include "panel/ChannelSettings.h"
+#include "panel/PanelConversions.h"
 #include "panel/PanelLists.h"
 #include "panel/PanelWidgets.h"
 #include "widgets/Cspinedit_f.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -18,7 +20,7 @@ ChannelPanel::ChannelPanel(int channel, QWidget* parent) : QFrame(parent), chann
     setFrameShape(QFrame::StyledPanel);
 
     label(QStringLiteral("Volts/DIV"), this, QRect(6, 4, 80, 16));
-    VDIV = new app::DropDownCombo(this);
+    VDIV = new widgets::DropDownCombo(this);
     VDIV->setObjectName(QStringLiteral("VDIV_C") + n);
     VDIV->addItems(vdivItems(channel));
     VDIV->setGeometry(6, 22, 84, 24);
@@ -64,6 +66,38 @@ QList<QWidget*> ChannelPanel::switchedControls() const
     controls << DC << AC;
     if (addOrInv) controls << addOrInv << GND;
     return controls;
+}
+
+void ChannelPanel::showOffset(const ChannelSettings& ch)
+{
+    const auto scale = vdivScale(ch.vdiv);
+    Unit->setText(offsetUnit(ch.vdiv));
+    if (!scale) {
+        Offset->SetIncrement(0);
+        Offset->SetMinValue_F(0);
+        Offset->SetMaxValue_F(0);
+        Offset->clear();
+        return;
+    }
+    Offset->SetIncrement(scale->offsetStep);
+    Offset->SetSense(3);
+    Offset->SetMaxValue_F(scale->offsetMax);
+    Offset->SetMinValue_F(-scale->offsetMax);
+    Offset->SetValue_F(offsetShown(*scale, ch.offset));
+}
+
+void ChannelPanel::storeOffset(ChannelSettings& ch) const
+{
+    if (const auto scale = vdivScale(ch.vdiv))
+        ch.offset = offsetCount(*scale, Offset->GetValue_F());
+}
+
+void ChannelPanel::showInput50(bool fiftyOhm)
+{
+    const QStringList items = vdivItems(channel_, fiftyOhm);
+    for (int i = 0; i < 2; ++i)
+        VDIV->setItemText(i, items[i]);
+    (fiftyOhm ? Cupl50 : Cupl1M)->setChecked(true);
 }
 
 } // namespace rz::panel

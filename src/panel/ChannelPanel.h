@@ -5,21 +5,24 @@
 class QLabel;
 class QToolButton;
 
-namespace rz::app
+namespace rz::panel
 {
-class DropDownCombo;
+struct ChannelSettings;
 }
+
 namespace rz::widgets
 {
+class DropDownCombo;
 class TCSpinEdit_F;
-}
+} // namespace rz::widgets
 
 namespace rz::panel
 {
 
 // The vertical controls of one channel (Panel1-Panel4): V/div, offset,
-// coupling, and on CH1 and CH2 the input, GND and ADD or INV. It only holds
-// the controls; the front-panel window handles their events.
+// coupling, and on CH1 and CH2 the input, GND and ADD or INV. It holds the
+// controls and shows a channel's settings in them; the front-panel window
+// handles their events.
 class ChannelPanel : public QFrame
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
 
     int channel() const { return channel_; }
 
-    app::DropDownCombo* VDIV;        // VDIV_Cn
+    widgets::DropDownCombo* VDIV;    // VDIV_Cn
     widgets::TCSpinEdit_F* Offset;   // Offset_Cn
     QLabel* Unit;                    // Unit_Cn
     QLabel* Vx10;                    // Cn_Vx10
@@ -43,6 +46,14 @@ public:
 
     // The controls that follow the channel's on/off state.
     QList<QWidget*> switchedControls() const;
+
+    // The offset edit set up for the channel's V/div and showing its stored
+    // count; blank when the V/div has no scale.
+    void showOffset(const ChannelSettings& ch);
+    // The offset edit's value into the record, when the V/div has a scale.
+    void storeOffset(ChannelSettings& ch) const;
+    // The input's buttons and the two V/div items it names (CH1, CH2).
+    void showInput50(bool fiftyOhm);
 
 private:
     int channel_;

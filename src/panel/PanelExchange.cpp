@@ -1,6 +1,7 @@
 #include "panel/PanelExchange.h"
 
-#include "app/Core.h"
+#include "autorun/StepRunner.h"
+#include "link/Session.h"
 #include "panel/PanelFile.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,11 @@
 namespace rz::panel
 {
 
-PanelExchange::PanelExchange(app::Core& core, QObject* parent)
-    : QObject(parent), core_(core), programPath_(QCoreApplication::applicationFilePath())
+PanelExchange::PanelExchange(link::Session& session, autorun::StepRunner& runner, QObject* parent)
+    : QObject(parent), s_(session), runner_(runner),
+      programPath_(QCoreApplication::applicationFilePath())
 {
-    connect(&core_.runner(), &autorun::StepRunner::internalSequenceFinished, this,
+    connect(&runner_, &autorun::StepRunner::internalSequenceFinished, this,
             &PanelExchange::showPanelWindow);
 }
 
@@ -21,12 +23,12 @@ QString PanelExchange::panelWorkFile() const
 {
     const QString name = QFileInfo(programPath_).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return core_.session().scratch.file((dot > 0 ? name.left(dot) : name) + QStringLiteral(".set"));
+    return s_.scratch.file((dot > 0 ? name.left(dot) : name) + QStringLiteral(".set"));
 }
 
 QString PanelExchange::panelSendFile() const
 {
-    return core_.session().scratch.file(QStringLiteral("PANELSET.set"));
+    return s_.scratch.file(QStringLiteral("PANELSET.set"));
 }
 
 QStringList PanelExchange::fetchLines() const
@@ -45,7 +47,7 @@ QStringList PanelExchange::sendLines() const
 
 bool PanelExchange::mayStart() const
 {
-    const auto& f = core_.session().flags;
+    const auto& f = s_.flags;
     // A sort owns the link as a capture series does.
     return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && f.sortPhase == 0 &&
            !f.stepsRunning;
@@ -56,7 +58,7 @@ bool PanelExchange::panel1Click()
     // A sequence already running (a send-back under way) is never interrupted.
     if (!mayStart()) return false;
     fetchStartedLast_ = true;
-    core_.runner().startInternalSequence(fetchLines());
+    runner_.startInternalSequence(fetchLines());
     return true;
 }
 
@@ -67,11 +69,11 @@ bool PanelExchange::sendBack(const PanelSettings& settings)
     // An upload in the middle of a capture series or a run would take over
     // replies meant for them.
     if (!mayStart()) {
-        core_.session().op().beep();
+        s_.op().beep();
         return false;
     }
     fetchStartedLast_ = false;
-    core_.runner().startInternalSequence(sendLines());
+    runner_.startInternalSequence(sendLines());
     return true;
 }
 

@@ -3,9 +3,14 @@
 #include <QObject>
 #include <QString>
 
-namespace rz::app
+namespace rz::link
 {
-class Core;
+class Session;
+}
+
+namespace rz::autorun
+{
+class StepRunner;
 }
 
 namespace rz::panel
@@ -20,7 +25,8 @@ class PanelExchange : public QObject
 {
     Q_OBJECT
 public:
-    explicit PanelExchange(app::Core& core, QObject* parent = nullptr);
+    // The exchange runs its lines on the runner, over the runner's link.
+    PanelExchange(link::Session& session, autorun::StepRunner& runner, QObject* parent = nullptr);
 
     // The program's name with ".set" in place of its extension, in the
     // scratch area: the local copy of the fetched panel file.
@@ -59,7 +65,8 @@ private:
     // receive, capture series or run under way.
     bool mayStart() const;
 
-    app::Core& core_;
+    link::Session& s_;
+    autorun::StepRunner& runner_;
     QString programPath_;
     bool fetchStartedLast_ = false;
 };

@@ -1,12 +1,16 @@
 #include "panel/TPanelControl.h"
 
-#include "app/Core.h"
-#include "app/DesignFont.h"
-#include "app/DropDownCombo.h"
+#include "link/Operator.h"
 #include "panel/ChannelPanel.h"
+#include "panel/DisplayPanel.h"
+#include "panel/ModePanel.h"
+#include "panel/PanelExchange.h"
 #include "panel/PanelLists.h"
 #include "panel/PanelWidgets.h"
+#include "panel/TimeTriggerPanel.h"
 #include "widgets/Cspinedit_f.h"
+#include "widgets/DesignFont.h"
+#include "widgets/DropDownCombo.h"
 #include "widgets/SpinValueText.h"
 
 #include <QCloseEvent>
@@ -15,7 +19,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShowEvent>
-#include <QSlider>
 #include <QToolButton>
 
 namespace rz::panel
@@ -33,12 +36,12 @@ void setPosition(QComboBox* box, int position)
 
 } // namespace
 
-TPanelControl::TPanelControl(app::Core& core, QWidget* parent)
-    : QWidget(parent, Qt::Window), core_(core)
+TPanelControl::TPanelControl(PanelExchange& exchange, link::Operator& op, QWidget* parent)
+    : QWidget(parent, Qt::Window), exchange_(exchange), op_(op)
 {
     setObjectName(QStringLiteral("PanelControl"));
     setWindowTitle(QStringLiteral("PanelControl"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(724, 454);
 
     buildChannels();
@@ -48,8 +51,7 @@ TPanelControl::TPanelControl(app::Core& core, QWidget* parent)
     buildButtons();
     connectControls();
 
-    connect(&core_.panelExchange(), &PanelExchange::showPanelWindow, this,
-            &TPanelControl::showPanelWindow);
+    connect(&exchange_, &PanelExchange::showPanelWindow, this, &TPanelControl::showPanelWindow);
 }
 
 // ---- building
@@ -71,74 +73,45 @@ void TPanelControl::buildChannels()
 
 void TPanelControl::buildModePanel()
 {
-    QFrame* f = frame(QStringLiteral("ModePanel"), this, QRect(8, 206, 172, 198));
-    label(QStringLiteral("MODE"), f, QRect(6, 4, 100, 16));
-    Mode = list(QStringLiteral("Mode"), modeItems(), f, QRect(6, 20, 156, 24));
-    label(QStringLiteral("SWEEP MODE"), f, QRect(6, 52, 100, 16));
-    SweepMode = list(QStringLiteral("SweepMode"), sweepModeItems(), f, QRect(6, 68, 156, 24));
-    ALT = speedButton(QStringLiteral("ALT"), QStringLiteral("ALT"), f, QRect(6, 104, 60, 24));
-    CHOP = speedButton(QStringLiteral("CHOP"), QStringLiteral("CHOP"), f, QRect(70, 104, 60, 24));
-    group(ALT, CHOP);
-    ALT->setChecked(true);
-    label(QStringLiteral("BWL"), f, QRect(6, 140, 100, 16));
-    BWL = list(QStringLiteral("BWL"), bwlItems(), f, QRect(6, 156, 90, 24));
+    auto* p = new ModePanel(this);
+    p->setGeometry(8, 206, 172, 198);
+    Mode = p->Mode;
+    SweepMode = p->SweepMode;
+    ALT = p->ALT;
+    CHOP = p->CHOP;
+    BWL = p->BWL;
 }
 
 void TPanelControl::buildTriggerPanel()
 {
-    QFrame* f = frame(QStringLiteral("TimePanel"), this, QRect(186, 206, 350, 198));
-    Select_A = speedButton(QStringLiteral("Select_A"), QStringLiteral("A"), f, QRect(6, 6, 40, 24));
-    Select_B =
-        speedButton(QStringLiteral("Select_B"), QStringLiteral("B"), f, QRect(48, 6, 40, 24));
-    group(Select_A, Select_B);
-    Select_A->setChecked(true);
-    label(QStringLiteral("Time/Div"), f, QRect(110, 10, 80, 16));
-    TDIV_A = list(QStringLiteral("TDIV_A"), tdivItems(false), f, QRect(6, 36, 100, 24));
-    TDIV_B = list(QStringLiteral("TDIV_B"), tdivItems(true), f, QRect(110, 36, 100, 24));
-    TDIV_B->setEnabled(false);
-    // One label stands over both lists, and the TV list shares COUPL's place.
-    TDIV_A->setAccessibleName(QStringLiteral("Time/Div A"));
-    TDIV_B->setAccessibleName(QStringLiteral("Time/Div B"));
-
-    label(QStringLiteral("TRIG MODE"), f, QRect(6, 70, 100, 16));
-    TrigModeA = list(QStringLiteral("TrigModeA"), trigModeItems(), f, QRect(6, 86, 100, 24));
-    label(QStringLiteral("SOURCE"), f, QRect(110, 70, 80, 16));
-    TrigsourceA = list(QStringLiteral("TrigsourceA"), trigSourceItems(), f, QRect(110, 86, 90, 24));
-    label(QStringLiteral("COUPL"), f, QRect(206, 70, 80, 16));
-    TrigCuplA = list(QStringLiteral("TrigCuplA"), trigCouplingItems(), f, QRect(206, 86, 90, 24));
-    TrigCuplTV = list(QStringLiteral("TrigCuplTV"), tvCouplingItems(), f, TrigCuplA->geometry());
-    TrigCuplTV->setEnabled(false);
-    TrigCuplTV->setAccessibleName(QStringLiteral("COUPL TV"));
-    TrigCuplTV->hide();
-
-    label(QStringLiteral("TRIG LEVEL"), f, QRect(6, 120, 100, 16));
-    TrigLevelA = new widgets::TCSpinEdit_F(f);
-    TrigLevelA->setObjectName(QStringLiteral("TrigLevelA"));
-    TrigLevelA->setGeometry(6, 136, 110, 24);
-    TLevelLabel = label(QStringLiteral("mV"), f, QRect(120, 140, 26, 16));
-    TLevelLabel->setObjectName(QStringLiteral("TLevelLabel"));
-    Tr_Lx10 = label(QString(), f, QRect(148, 140, 40, 16), true);
-    Tr_Lx10->setObjectName(QStringLiteral("Tr_Lx10"));
-    SlopeP =
-        speedButton(QStringLiteral("SlopeP"), QStringLiteral("＋"), f, QRect(206, 136, 40, 24));
-    SlopeM =
-        speedButton(QStringLiteral("SlopeM"), QStringLiteral("－"), f, QRect(250, 136, 40, 24));
-    group(SlopeP, SlopeM);
+    auto* p = new TimeTriggerPanel(this);
+    timeTrigger_ = p;
+    p->setGeometry(186, 206, 350, 198);
+    Select_A = p->Select_A;
+    Select_B = p->Select_B;
+    TDIV_A = p->TDIV_A;
+    TDIV_B = p->TDIV_B;
+    TrigsourceA = p->TrigsourceA;
+    TrigCuplA = p->TrigCuplA;
+    TrigCuplTV = p->TrigCuplTV;
+    TrigModeA = p->TrigModeA;
+    TrigLevelA = p->TrigLevelA;
+    TLevelLabel = p->TLevelLabel;
+    Tr_Lx10 = p->Tr_Lx10;
+    SlopeP = p->SlopeP;
+    SlopeM = p->SlopeM;
 }
 
 void TPanelControl::buildDisplayPanel()
 {
-    QFrame* f = frame(QStringLiteral("DisplayPanel"), this, QRect(542, 206, 172, 198));
-    const auto bar = [f](const QString& name, const QString& caption, int maximum, int step,
-                         int row) {
-        label(caption, f, QRect(6, 10 + 38 * row, 70, 16));
-        return trackBar(name, maximum, step, f, QRect(76, 6 + 38 * row, 90, 24));
-    };
-    A_inten = bar(QStringLiteral("A_inten"), QStringLiteral("A Inten"), 4095, 16, 0);
-    B_inten = bar(QStringLiteral("B_inten"), QStringLiteral("B Inten"), 4095, 16, 1);
-    Readout = bar(QStringLiteral("Readout"), QStringLiteral("Readout"), 255, 4, 2);
-    Focus = bar(QStringLiteral("Focus"), QStringLiteral("Focus"), 255, 4, 3);
-    Scale = bar(QStringLiteral("Scale"), QStringLiteral("Persistense"), 255, 4, 4);
+    auto* p = new DisplayPanel(this);
+    display_ = p;
+    p->setGeometry(542, 206, 172, 198);
+    A_inten = p->A_inten;
+    B_inten = p->B_inten;
+    Readout = p->Readout;
+    Focus = p->Focus;
+    Scale = p->Scale;
 }
 
 void TPanelControl::buildButtons()
@@ -159,7 +132,8 @@ void TPanelControl::connectChannel(int c)
     ChannelPanel* p = Panel[c];
     connect(CH[c], &QPushButton::clicked, this, [this, c] { CHnClick(c); });
     connect(p->VDIV, &QComboBox::activated, this, [this, c] { VDIV_CnChange(c); });
-    connect(p->VDIV, &app::DropDownCombo::droppingDown, this, [this, c] { VDIV_CnDropDown(c); });
+    connect(p->VDIV, &widgets::DropDownCombo::droppingDown, this,
+            [this, c] { VDIV_CnDropDown(c); });
     connect(p->Offset, &widgets::TCSpinEdit_F::changed, this, [this, c] {
         if (!updating_) Offset_CnChange(c);
     });
@@ -208,7 +182,7 @@ void TPanelControl::showPanelWindow()
 {
     if (!isVisible()) {
         // Closed during a send-back: its files are gone, there is nothing to show.
-        if (!core_.panelExchange().fetchStartedLast()) return;
+        if (!exchange_.fetchStartedLast()) return;
         show();
     }
     raise();
@@ -224,8 +198,8 @@ void TPanelControl::showEvent(QShowEvent* event)
 
 void TPanelControl::FormShow()
 {
-    if (!core_.panelExchange().readWorkFile(settings_)) {
-        core_.session().op().message(QStringLiteral("UnitError"), QString());
+    if (!exchange_.readWorkFile(settings_)) {
+        op_.message(QStringLiteral("UnitError"), QString());
         return;
     }
     fillControls();
@@ -233,7 +207,7 @@ void TPanelControl::FormShow()
 
 void TPanelControl::closeEvent(QCloseEvent* event)
 {
-    core_.panelExchange().windowClosed();
+    exchange_.windowClosed();
     QWidget::closeEvent(event);
 }
 
@@ -245,7 +219,7 @@ void TPanelControl::CancelClick()
 void TPanelControl::REREADClick()
 {
     close();
-    core_.panelExchange().panel1Click();
+    exchange_.panel1Click();
 }
 
 // ---- filling
@@ -291,11 +265,7 @@ void TPanelControl::fillControls()
         Panel[c]->Vx10->setText(mark);
         Panel[c]->offx10->setText(mark);
     }
-    A_inten->setValue(settings_.aIntensity);
-    B_inten->setValue(settings_.bIntensity);
-    Readout->setValue(settings_.readout);
-    Focus->setValue(settings_.focus);
-    Scale->setValue(settings_.scale);
+    display_->show(settings_);
 }
 
 // ---- channels
@@ -345,29 +315,12 @@ void TPanelControl::VDIV_CnDropDown(int c)
 void TPanelControl::showOffset(int c)
 {
     QScopedValueRollback<bool> guard(updating_, true);
-    widgets::TCSpinEdit_F* edit = Panel[c]->Offset;
-    const ChannelSettings& ch = settings_.channels[c];
-    const auto scale = vdivScale(ch.vdiv);
-    Panel[c]->Unit->setText(offsetUnit(ch.vdiv));
-    if (!scale) {
-        edit->SetIncrement(0);
-        edit->SetMinValue_F(0);
-        edit->SetMaxValue_F(0);
-        edit->clear();
-        return;
-    }
-    edit->SetIncrement(scale->offsetStep);
-    edit->SetSense(3);
-    edit->SetMaxValue_F(scale->offsetMax);
-    edit->SetMinValue_F(-scale->offsetMax);
-    edit->SetValue_F(offsetShown(*scale, ch.offset));
+    Panel[c]->showOffset(settings_.channels[c]);
 }
 
 void TPanelControl::storeOffset(int c)
 {
-    ChannelSettings& ch = settings_.channels[c];
-    if (const auto scale = vdivScale(ch.vdiv))
-        ch.offset = offsetCount(*scale, Panel[c]->Offset->GetValue_F());
+    Panel[c]->storeOffset(settings_.channels[c]);
 }
 
 void TPanelControl::Offset_CnChange(int c)
@@ -396,12 +349,8 @@ void TPanelControl::AC_CnClick(int c)
 
 void TPanelControl::setInput50(int c, bool fiftyOhm)
 {
-    ChannelPanel* p = Panel[c];
-    const QStringList items = vdivItems(c, fiftyOhm);
-    for (int i = 0; i < 2; ++i)
-        p->VDIV->setItemText(i, items[i]);
+    Panel[c]->showInput50(fiftyOhm);
     settings_.channels[c].input50 = fiftyOhm ? 1 : 0;
-    (fiftyOhm ? p->Cupl50 : p->Cupl1M)->setChecked(true);
 }
 
 void TPanelControl::Cupl1M_CnClick(int c)
@@ -471,12 +420,8 @@ void TPanelControl::BWLChange()
 
 void TPanelControl::setSelectA(bool a)
 {
-    (a ? Select_A : Select_B)->setChecked(true);
+    timeTrigger_->showSelectA(a);
     settings_.selectB = a ? 0 : 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{TDIV_A, TrigModeA, TrigsourceA, TrigCuplA,
-                                                      TrigLevelA, SlopeM, SlopeP})
-        w->setEnabled(a);
-    TDIV_B->setEnabled(!a);
 }
 
 void TPanelControl::Select_AClick()
@@ -503,11 +448,7 @@ void TPanelControl::TrigModeAChange()
 {
     const int position = TrigModeA->currentIndex();
     if (position >= 0) settings_.trigMode = quint8(position);
-    const bool tv = position == kTvMode;
-    TrigCuplA->setEnabled(!tv);
-    TrigCuplA->setVisible(!tv);
-    TrigCuplTV->setEnabled(tv);
-    TrigCuplTV->setVisible(tv);
+    timeTrigger_->showTvMode(position == kTvMode);
 }
 
 void TPanelControl::TrigCuplAChange()
@@ -560,24 +501,18 @@ void TPanelControl::TrigsourceAChange()
 
 bool TPanelControl::levelInVolts() const
 {
-    return TLevelLabel->text() == QLatin1String("V");
+    return timeTrigger_->levelInVolts();
 }
 
 void TPanelControl::applyLevelLimits()
 {
-    const double unit = levelInVolts() ? 1000 : 1;
-    TrigLevelA->SetMinValue_F(levelLimitsMv_.min / unit);
-    TrigLevelA->SetMaxValue_F(levelLimitsMv_.max / unit);
+    timeTrigger_->applyLevelLimits(levelLimitsMv_);
 }
 
 void TPanelControl::showLevel(const LevelView& view)
 {
     QScopedValueRollback<bool> guard(updating_, true);
-    TLevelLabel->setText(view.volts ? QStringLiteral("V") : QStringLiteral("mV"));
-    applyLevelLimits();
-    TrigLevelA->SetSense(view.decimals);
-    TrigLevelA->SetIncrement(view.step);
-    TrigLevelA->SetValue_F(view.value);
+    timeTrigger_->showLevel(view, levelLimitsMv_);
 }
 
 void TPanelControl::TrigLevelAChange()
@@ -623,12 +558,8 @@ void TPanelControl::SETUPClick()
     storeLevel();
     for (int c = 0; c < kChannelCount; ++c)
         storeOffset(c);
-    settings_.aIntensity = quint16(A_inten->value());
-    settings_.bIntensity = quint16(B_inten->value());
-    settings_.readout = quint8(Readout->value());
-    settings_.focus = quint8(Focus->value());
-    settings_.scale = quint8(Scale->value());
-    core_.panelExchange().sendBack(settings_);
+    display_->store(settings_);
+    exchange_.sendBack(settings_);
 }
 
 } // namespace rz::panel

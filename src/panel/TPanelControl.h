@@ -13,9 +13,9 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 
-namespace rz::app
+namespace rz::link
 {
-class Core;
+class Operator;
 }
 namespace rz::widgets
 {
@@ -26,6 +26,9 @@ namespace rz::panel
 {
 
 class ChannelPanel;
+class PanelExchange;
+class DisplayPanel;
+class TimeTriggerPanel;
 
 // "PanelControl": the instrument's front panel, modeless. It shows the panel
 // file fetched by the exchange, stores every change into its record at once
@@ -35,7 +38,9 @@ class TPanelControl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TPanelControl(app::Core& core, QWidget* parent = nullptr);
+    // Shows what the exchange fetches and sends the record back through it;
+    // the operator hears when the fetched file cannot be read.
+    TPanelControl(PanelExchange& exchange, link::Operator& op, QWidget* parent = nullptr);
 
     static constexpr int kChannelCount = 4;
 
@@ -149,7 +154,10 @@ private:
     void levelEditFinished();
     void setSelectA(bool a);
 
-    app::Core& core_;
+    PanelExchange& exchange_;
+    TimeTriggerPanel* timeTrigger_ = nullptr;
+    DisplayPanel* display_ = nullptr;
+    link::Operator& op_;
     PanelSettings settings_;
     std::array<bool, kChannelCount> channelShown_{};
     int sourceVdivCode_ = 0;

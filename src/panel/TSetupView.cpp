@@ -1,9 +1,9 @@
 #include "panel/TSetupView.h"
 
-#include "app/DesignFont.h"
 #include "link/Operator.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelReadout.h"
+#include "widgets/DesignFont.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -43,7 +43,7 @@ TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("SetupView"));
     setWindowTitle(tr("内容表示"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     resize(460, 560);
     setAcceptDrops(true);
 

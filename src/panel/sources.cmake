@@ -13,7 +13,10 @@ list(APPEND RZ_CORE_SOURCES
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.h ${CMAKE_CURRENT_LIST_DIR}/ChannelPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplayPanel.h ${CMAKE_CURRENT_LIST_DIR}/DisplayPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModePanel.h ${CMAKE_CURRENT_LIST_DIR}/ModePanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelWidgets.h ${CMAKE_CURRENT_LIST_DIR}/PanelWidgets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TimeTriggerPanel.h ${CMAKE_CURRENT_LIST_DIR}/TimeTriggerPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.h ${CMAKE_CURRENT_LIST_DIR}/TPanelControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TSetupView.h ${CMAKE_CURRENT_LIST_DIR}/TSetupView.cpp
 )

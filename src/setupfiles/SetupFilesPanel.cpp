@@ -1,8 +1,12 @@
 #include "setupfiles/SetupFilesPanel.h"
 
-#include "app/Core.h"
-#include "app/Resources.h"
+#include "setupfiles/ContentsFetch.h"
+#include "setupfiles/SetupFileOps.h"
+#include "setupfiles/Sorter.h"
 #include "setupfiles/SplitterBar.h"
+#include "setupfiles/StoreListing.h"
+#include "setupfiles/Transfer.h"
+#include "widgets/Resources.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -51,7 +55,7 @@ protected:
 
 SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWidget(parent)
 {
-    app::initResources();
+    widgets::initResources();
     setObjectName(QStringLiteral("ListPanel"));
     setAutoFillBackground(true);
 
@@ -95,7 +99,8 @@ SetupFilesPanel::~SetupFilesPanel()
     renameEdit->removeEventFilter(this);
     KXList->removeEventFilter(this);
     FileList->removeEventFilter(this);
-    core_ = nullptr;
+    listing_ = nullptr;
+    transfer_ = nullptr;
 }
 
 void SetupFilesPanel::buildTree()
@@ -138,12 +143,13 @@ void SetupFilesPanel::buildPopupMenu()
             &SetupFilesPanel::FileListContextMenu);
 }
 
-void SetupFilesPanel::bind(app::Core& core)
+void SetupFilesPanel::bind(const Parts& parts)
 {
-    core_ = &core;
-    StoreListing& listing = core.listing();
-    SetupFileOps& ops = core.setupOps();
-    Transfer& transfer = core.transfer();
+    listing_ = &parts.listing;
+    transfer_ = &parts.transfer;
+    StoreListing& listing = parts.listing;
+    SetupFileOps& ops = parts.ops;
+    Transfer& transfer = parts.transfer;
 
     connect(KXList, &QTreeWidget::itemSelectionChanged, this,
             &SetupFilesPanel::KXListSelectionChanged);
@@ -158,7 +164,7 @@ void SetupFilesPanel::bind(app::Core& core)
     connect(&listing.fileList(), &QAbstractItemModel::modelReset, this,
             &SetupFilesPanel::showSelectedRow);
 
-    connect(SortBut, &QPushButton::clicked, &core.sorter(), &Sorter::SortButClick);
+    connect(SortBut, &QPushButton::clicked, &parts.sorter, &Sorter::SortButClick);
     connect(UpdataBut, &QPushButton::clicked, &listing, &StoreListing::UpdataButClick);
 
     connect(&listing, &StoreListing::menuStateChanged, this, &SetupFilesPanel::showMenuState);
@@ -169,7 +175,7 @@ void SetupFilesPanel::bind(app::Core& core)
     connect(Set_Recall, &QAction::triggered, &ops, &SetupFileOps::Set_RecallClick);
     connect(OverWrite, &QAction::triggered, &ops, &SetupFileOps::OverWriteClick);
     connect(New, &QAction::triggered, &ops, &SetupFileOps::NewClick);
-    connect(Contents1, &QAction::triggered, &core.contents(), &ContentsFetch::ContentsClick);
+    connect(Contents1, &QAction::triggered, &parts.contents, &ContentsFetch::ContentsClick);
 
     connect(renameEdit, &QLineEdit::returnPressed, this, &SetupFilesPanel::renameEditKeyDown);
     connect(&transfer, &Transfer::renameEnded, this, &SetupFilesPanel::renameEnded);
@@ -206,16 +212,16 @@ int SetupFilesPanel::nodeOf(const QTreeWidgetItem* item) const
 // back to the node the core keeps.
 void SetupFilesPanel::KXListSelectionChanged()
 {
-    if (!core_ || showing_) return;
+    if (!listing_ || showing_) return;
     const QList<QTreeWidgetItem*> selected = KXList->selectedItems();
     const int node = selected.isEmpty() ? StoreListing::NoNode : nodeOf(selected.first());
-    if (node == StoreListing::NoNode || !core_->listing().selectNode(node)) showSelectedNode();
+    if (node == StoreListing::NoNode || !listing_->selectNode(node)) showSelectedNode();
 }
 
 void SetupFilesPanel::showSelectedNode()
 {
-    if (!core_) return;
-    QTreeWidgetItem* item = itemOf(core_->listing().selectedNode());
+    if (!listing_) return;
+    QTreeWidgetItem* item = itemOf(listing_->selectedNode());
     showing_ = true;
     if (item) {
         // A store chosen by a script shows even while the root is closed.
@@ -230,22 +236,22 @@ void SetupFilesPanel::showSelectedNode()
 
 void SetupFilesPanel::showNodeImages()
 {
-    const int node = core_ ? core_->listing().selectedNode() : StoreListing::NoNode;
+    const int node = listing_ ? listing_->selectedNode() : StoreListing::NoNode;
     for (QTreeWidgetItem* item : {rootNode, internalNode, cardNode})
         item->setIcon(0, ImageList1[nodeOf(item) == node ? 1 : 0]);
 }
 
 void SetupFilesPanel::FileListSelectionChanged()
 {
-    if (!core_ || showing_) return;
+    if (!listing_ || showing_) return;
     const QModelIndexList rows = FileList->selectionModel()->selectedRows();
-    core_->listing().setSelectedRow(rows.isEmpty() ? -1 : rows.first().row());
+    listing_->setSelectedRow(rows.isEmpty() ? -1 : rows.first().row());
 }
 
 void SetupFilesPanel::showSelectedRow()
 {
-    if (!core_) return;
-    const int row = core_->listing().selectedRow();
+    if (!listing_) return;
+    const int row = listing_->selectedRow();
     QItemSelectionModel* selection = FileList->selectionModel();
     showing_ = true;
     if (row < 0)
@@ -260,7 +266,7 @@ void SetupFilesPanel::showSelectedRow()
 // selected, so the items that act on a row are not offered.
 void SetupFilesPanel::FileListContextMenu(const QPoint& pos)
 {
-    if (core_) core_->listing().setSelectedRow(FileList->indexAt(pos).row());
+    if (listing_) listing_->setSelectedRow(FileList->indexAt(pos).row());
     PopupMenu1->popup(FileList->viewport()->mapToGlobal(pos));
 }
 
@@ -269,8 +275,8 @@ void SetupFilesPanel::FileListContextMenu(const QPoint& pos)
 // right click, while a sort or a run has taken the menu away.
 void SetupFilesPanel::keyboardMenu()
 {
-    if (!core_ || !core_->listing().popupAttached()) return;
-    const QModelIndex current = FileList->model()->index(core_->listing().selectedRow(), 0);
+    if (!listing_ || !listing_->popupAttached()) return;
+    const QModelIndex current = FileList->model()->index(listing_->selectedRow(), 0);
     const QRect row = FileList->visualRect(current);
     const QPoint at = current.isValid() ? row.bottomLeft() : QPoint(0, 0);
     PopupMenu1->popup(FileList->viewport()->mapToGlobal(at));
@@ -280,7 +286,7 @@ void SetupFilesPanel::keyboardMenu()
 // could choose it: the menu attached and the item enabled.
 void SetupFilesPanel::triggerFromKey(QAction* item)
 {
-    if (core_ && core_->listing().popupAttached() && item->isEnabled()) item->trigger();
+    if (listing_ && listing_->popupAttached() && item->isEnabled()) item->trigger();
 }
 
 bool SetupFilesPanel::pageKeyPressed(QObject* watched, QKeyEvent* key)
@@ -292,7 +298,7 @@ bool SetupFilesPanel::pageKeyPressed(QObject* watched, QKeyEvent* key)
     }
     if (watched == KXList && plain &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        if (core_) core_->listing().KXListDblClick();
+        if (listing_) listing_->KXListDblClick();
         return true;
     }
     if (watched != FileList) return false;
@@ -313,7 +319,7 @@ bool SetupFilesPanel::pageKeyPressed(QObject* watched, QKeyEvent* key)
 
 void SetupFilesPanel::showMenuState()
 {
-    const StoreListing& listing = core_->listing();
+    const StoreListing& listing = *listing_;
     const bool row = listing.selectedRow() >= 0;
     for (QAction* onRow : {PC1, Delete1, Rename1, OverWrite})
         onRow->setEnabled(row);
@@ -325,20 +331,20 @@ void SetupFilesPanel::showMenuState()
 
 void SetupFilesPanel::Paste1Click()
 {
-    if (!core_) return;
+    if (!listing_) return;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime || !mime->hasUrls()) return;
     QStringList paths;
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
-    if (!paths.isEmpty()) core_->dropFiles(paths);
+    if (!paths.isEmpty()) transfer_->uploadFiles(paths);
 }
 
 void SetupFilesPanel::Rename1Click()
 {
-    if (!core_ || !core_->transfer().Rename1Click()) return;
-    const StoreListing& listing = core_->listing();
-    const int row = core_->transfer().renameIndex();
+    if (!listing_ || !transfer_->Rename1Click()) return;
+    const StoreListing& listing = *listing_;
+    const int row = transfer_->renameIndex();
     // Over the entry as the list shows it: one pixel above its top, as wide
     // as the list.
     const QRect entry = FileList->visualRect(FileList->model()->index(row, 0));
@@ -352,7 +358,7 @@ void SetupFilesPanel::Rename1Click()
 
 void SetupFilesPanel::renameEditKeyDown()
 {
-    if (core_) core_->transfer().renameEntered(renameEdit->text());
+    if (listing_) transfer_->renameEntered(renameEdit->text());
 }
 
 void SetupFilesPanel::renameEnded()
@@ -375,9 +381,9 @@ bool SetupFilesPanel::eventFilter(QObject* watched, QEvent* event)
         keyboardMenu();
         return true;
     }
-    if (watched == renameEdit && event->type() == QEvent::Hide && core_ && !hidingRename_ &&
+    if (watched == renameEdit && event->type() == QEvent::Hide && listing_ && !hidingRename_ &&
         renameEdit->isHidden())
-        core_->transfer().renameAbandoned();
+        transfer_->renameAbandoned();
     return QWidget::eventFilter(watched, event);
 }
 

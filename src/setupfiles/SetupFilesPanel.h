@@ -15,13 +15,14 @@ class QStringListModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace rz::app
-{
-class Core;
-}
-
 namespace rz::setupfiles
 {
+
+class ContentsFetch;
+class SetupFileOps;
+class Sorter;
+class StoreListing;
+class Transfer;
 
 class SplitterBar;
 
@@ -36,8 +37,16 @@ public:
     explicit SetupFilesPanel(QStringListModel& files, QWidget* parent = nullptr);
     ~SetupFilesPanel() override;
 
+    // The core objects the page shows and forwards to.
+    struct Parts {
+        StoreListing& listing;
+        SetupFileOps& ops;
+        Transfer& transfer;
+        Sorter& sorter;
+        ContentsFetch& contents;
+    };
     // Shows the core's state from now on and forwards the page's events.
-    void bind(app::Core& core);
+    void bind(const Parts& parts);
 
     QTreeWidget* KXList;
     QTreeWidgetItem* rootNode;     // "KX"
@@ -103,7 +112,8 @@ private:
     void triggerFromKey(QAction* item);
     void renameEnded();
 
-    app::Core* core_ = nullptr;
+    StoreListing* listing_ = nullptr;
+    Transfer* transfer_ = nullptr;
     // Image 0: a node not selected; image 1: the selected node.
     std::array<QIcon, 2> ImageList1;
     // Set while the page shows the core's state, so that the views' own

@@ -72,6 +72,9 @@ void StoreListing::setPopupAttached(bool attached)
 
 void StoreListing::requestListing()
 {
+    // Names listed again are taken from the list before instead of made
+    // anew (a store is listed after every change to it).
+    previous_ = fileList_.stringList();
     fileList_.setStringList({});
     setSelectedRow(-1);
     partialItem_.clear();
@@ -97,10 +100,17 @@ void StoreListing::onListReply()
     partialItem_.clear();
 
     QStringList names;
+    names.reserve(chunk.size() / itemSize);
     qsizetype k = 0;
     for (; k + nameSize < chunk.size(); k += itemSize) {
         const QByteArrayView name(chunk.constData() + k, nameSize);
-        if (name.sliced(8) == ".set") names.append(QString::fromLatin1(name));
+        if (name.sliced(8) != ".set") continue;
+        const qsizetype at = fileList_.rowCount() + names.size();
+        const QLatin1StringView text(name.data(), name.size());
+        if (at < previous_.size() && previous_[at] == text)
+            names.append(previous_[at]);
+        else
+            names.append(QString(text));
     }
     appendEntries(names);
     const bool lineFeedAtEnd = k < chunk.size() && chunk[k] == '\n';
@@ -113,6 +123,7 @@ void StoreListing::onListReply()
     }
     if (s_.socket().bytesAvailable() > 0) return;
 
+    previous_ = {};
     s_.keptCount = 0;
     s_.install(link::ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
@@ -124,16 +135,12 @@ void StoreListing::onListReply()
 void StoreListing::appendEntries(const QStringList& names)
 {
     if (names.isEmpty()) return;
-    if (sorted_) {
-        QStringList list = fileList_.stringList() + names;
-        std::stable_sort(list.begin(), list.end(), lessIgnoringCase);
-        fileList_.setStringList(list);
-        return;
-    }
-    const int first = fileList_.rowCount();
-    fileList_.insertRows(first, static_cast<int>(names.size()));
-    for (int i = 0; i < names.size(); ++i)
-        fileList_.setData(fileList_.index(first + i), names[i]);
+    // One change of the model per receive, not one per entry.
+    QStringList list = fileList_.stringList();
+    list.reserve(list.size() + names.size());
+    list += names;
+    if (sorted_) std::stable_sort(list.begin(), list.end(), lessIgnoringCase);
+    fileList_.setStringList(list);
 }
 
 void StoreListing::setSelectedRow(int row)

@@ -83,6 +83,8 @@ private:
     bool popupAttached_ = true;
     // An item cut off at the end of a receive, completed by the next one.
     QByteArray partialItem_;
+    // The list as it stood before the listing under way.
+    QStringList previous_;
     std::function<void()> sortStep_;
 };
 

@@ -1,7 +1,7 @@
 #include "setupfiles/TSaveNewDlg.h"
 
-#include "app/DesignFont.h"
 #include "setupfiles/SetupFileNames.h"
+#include "widgets/DesignFont.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SaveNewDlg"));
     setWindowTitle(QStringLiteral("Save-New"));
-    setFont(app::designFont());
+    setFont(widgets::designFont());
     setFixedSize(314, 165);
 
     Bevel1 = new QFrame(this);
@@ -29,7 +29,7 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
     Label2 = new QLabel(this);
     Label2->setGeometry(20, 38, 270, 18);
 
-    const QFont big = app::designFont(16);
+    const QFont big = widgets::designFont(16);
     StaticText1 = new QLabel(QStringLiteral("S"), this);
     StaticText1->setFont(big);
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

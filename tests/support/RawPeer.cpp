@@ -8,6 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+RawPeer::RawPeer(const QString& address)
+{
+    if (!server_.listen(QHostAddress(address), 5198))
+        qCritical("the raw peer cannot listen on %s:5198", qPrintable(address));
+}
+
 bool RawPeer::accept(int timeoutMs)
 {
     if (!waitFor([&] { return server_.hasPendingConnections(); }, timeoutMs)) return false;

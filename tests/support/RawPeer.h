@@ -10,7 +10,9 @@
 class RawPeer
 {
 public:
-    explicit RawPeer(const QString& address) { server_.listen(QHostAddress(address), 5198); }
+    // Whatever else listens there is not ours to talk to: a test checks
+    // listening() before it connects, and the address is named here.
+    explicit RawPeer(const QString& address);
     bool listening() const { return server_.isListening(); }
     // Waits for the program's connection.
     bool accept(int timeoutMs = 5000);

@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace rz::dialogs
+namespace rz::widgets
 {
 
 // Places a window in the middle of its screen's work area, frame included.
@@ -16,4 +16,4 @@ inline void centreOnScreen(QWidget& window)
     window.move(frame.topLeft());
 }
 
-} // namespace rz::dialogs
+} // namespace rz::widgets

@@ -2,15 +2,15 @@
 
 #include <QObject>
 
-namespace rz::app
-{
-class TForm1;
-}
-
 namespace rz::autorun
 {
-
 class TAutoRunForm;
+}
+
+namespace rz::app
+{
+
+class TForm1;
 
 // Hands the main window's run controls to the step runner and shows what it
 // reports: the log window, and the lock of menus and address boxes while a
@@ -19,13 +19,13 @@ class AutoRunBinding : public QObject
 {
     Q_OBJECT
 public:
-    AutoRunBinding(app::TForm1& form, TAutoRunForm& log);
+    AutoRunBinding(TForm1& form, autorun::TAutoRunForm& log);
 
 private:
     void setLocked(bool locked);
 
-    app::TForm1& form_;
-    TAutoRunForm& log_;
+    TForm1& form_;
+    autorun::TAutoRunForm& log_;
 };
 
-} // namespace rz::autorun
+} // namespace rz::app

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace rz::app
+namespace rz::widgets
 {
 
 // Keeps the text of an editable combo box equal to a text held elsewhere,
@@ -37,4 +37,4 @@ private:
     int held_ = 0;
 };
 
-} // namespace rz::app
+} // namespace rz::widgets

@@ -1,4 +1,4 @@
-#include "app/Resources.h"
+#include "widgets/Resources.h"
 
 #include <QtGlobal>
 
@@ -9,7 +9,7 @@ static void registerRezarudoResources()
     Q_INIT_RESOURCE(rezarudo);
 }
 
-namespace rz::app
+namespace rz::widgets
 {
 
 void initResources()
@@ -18,4 +18,4 @@ void initResources()
     Q_UNUSED(done);
 }
 
-} // namespace rz::app
+} // namespace rz::widgets

@@ -1,6 +1,6 @@
-#include "app/ComboTextBinding.h"
+#include "widgets/ComboTextBinding.h"
 
-namespace rz::app
+namespace rz::widgets
 {
 
 ComboTextBinding::ComboTextBinding(QComboBox& box, QAbstractItemModel& model, Getter get,
@@ -45,4 +45,4 @@ void ComboTextBinding::released()
     if (--held_ == 0) showText(get_());
 }
 
-} // namespace rz::app
+} // namespace rz::widgets

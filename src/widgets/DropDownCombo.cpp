@@ -1,6 +1,6 @@
-#include "app/DropDownCombo.h"
+#include "widgets/DropDownCombo.h"
 
-namespace rz::app
+namespace rz::widgets
 {
 
 void DropDownCombo::showPopup()
@@ -9,4 +9,4 @@ void DropDownCombo::showPopup()
     QComboBox::showPopup();
 }
 
-} // namespace rz::app
+} // namespace rz::widgets

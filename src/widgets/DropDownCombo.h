@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-namespace rz::app
+namespace rz::widgets
 {
 
 // A combo box that announces that its list is about to drop down, so that
@@ -19,4 +19,4 @@ signals:
     void droppingDown();
 };
 
-} // namespace rz::app
+} // namespace rz::widgets

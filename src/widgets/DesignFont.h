@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QStringList>
 
-namespace rz::app
+namespace rz::widgets
 {
 
 // The designed face of every window: a Japanese proportional Gothic at a
@@ -18,4 +18,4 @@ inline QFont designFont(int pixelSize = 12, bool bold = false)
     return font;
 }
 
-} // namespace rz::app
+} // namespace rz::widgets
