@@ -83,34 +83,35 @@ void DiscoveryTest::ranges_data()
                             << QString::fromLatin1(error);
     };
     ok("/24 without network and broadcast", {"127.0.50.0/24"}, 254, "127.0.50.1", "127.0.50.254");
-    ok("/24 written from a host", {"192.168.7.99/24"}, 254, "192.168.7.1", "192.168.7.254");
-    ok("/32 one address", {"10.1.2.3/32"}, 1, "10.1.2.3", "10.1.2.3");
-    ok("/31 both addresses", {"10.1.2.4/31"}, 2, "10.1.2.4", "10.1.2.5");
-    ok("dash inclusive", {"10.0.0.5-10.0.0.9"}, 5, "10.0.0.5", "10.0.0.9");
-    ok("dash over an octet", {"10.0.0.250-10.0.1.3"}, 10, "10.0.0.250", "10.0.1.3");
-    ok("overlap counted once", {"10.0.0.0/24 10.0.0.100-10.0.1.5"}, 261, "10.0.0.1", "10.0.1.5");
-    ok("same range twice", {"10.0.0.0/24", "10.0.0.0/24"}, 254, "10.0.0.1", "10.0.0.254");
-    ok("commas and blanks", {" 10.0.0.1/32, 10.0.0.3/32 "}, 2, "10.0.0.1", "10.0.0.3");
-    ok("/20 is allowed", {"10.0.0.0/20"}, 4094, "10.0.0.1", "10.0.15.254");
-    ok("4096 exactly", {"10.0.0.1-10.0.16.0"}, 4096, "10.0.0.1", "10.0.16.0");
-    bad("4097", {"10.0.0.1-10.0.16.1"}, "4097 addresses to search, at most 4096");
-    bad("/19", {"10.0.0.0/19"}, "at most 4096");
-    bad("/8", {"10.0.0.0/8"}, "at most 4096");
-    bad("/0", {"0.0.0.0/0"}, "at most 4096");
-    bad("two ranges together", {"10.0.0.0/20", "10.1.0.0/24"},
+    ok("/24 written from a host", {"127.168.7.99/24"}, 254, "127.168.7.1", "127.168.7.254");
+    ok("/32 one address", {"127.51.2.3/32"}, 1, "127.51.2.3", "127.51.2.3");
+    ok("/31 both addresses", {"127.51.2.4/31"}, 2, "127.51.2.4", "127.51.2.5");
+    ok("dash inclusive", {"127.50.0.5-127.50.0.9"}, 5, "127.50.0.5", "127.50.0.9");
+    ok("dash over an octet", {"127.50.0.250-127.50.1.3"}, 10, "127.50.0.250", "127.50.1.3");
+    ok("overlap counted once", {"127.50.0.0/24 127.50.0.100-127.50.1.5"}, 261, "127.50.0.1",
+       "127.50.1.5");
+    ok("same range twice", {"127.50.0.0/24", "127.50.0.0/24"}, 254, "127.50.0.1", "127.50.0.254");
+    ok("commas and blanks", {" 127.50.0.1/32, 127.50.0.3/32 "}, 2, "127.50.0.1", "127.50.0.3");
+    ok("/20 is allowed", {"127.50.0.0/20"}, 4094, "127.50.0.1", "127.50.15.254");
+    ok("4096 exactly", {"127.50.0.1-127.50.16.0"}, 4096, "127.50.0.1", "127.50.16.0");
+    bad("4097", {"127.50.0.1-127.50.16.1"}, "4097 addresses to search, at most 4096");
+    bad("/19", {"127.50.0.0/19"}, "at most 4096");
+    bad("/8", {"127.50.0.0/8"}, "at most 4096");
+    bad("/0", {"127.50.0.0/0"}, "at most 4096");
+    bad("two ranges together", {"127.50.0.0/20", "127.51.0.0/24"},
         "4348 addresses to search, at most 4096");
-    bad("three octets", {"10.0.0/24"}, "malformed range \"10.0.0/24\"");
-    bad("octet above 255", {"10.0.0.256/24"}, "malformed");
-    bad("prefix above 32", {"10.0.0.0/33"}, "malformed");
-    bad("empty prefix", {"10.0.0.0/"}, "malformed");
-    bad("signed prefix", {"10.0.0.0/+8"}, "malformed");
-    bad("backwards", {"10.0.0.9-10.0.0.1"}, "malformed");
-    bad("open end", {"10.0.0.1-"}, "malformed");
-    bad("leading zero", {"010.0.0.1/32"}, "malformed");
+    bad("three octets", {"127.50.0/24"}, "malformed range \"127.50.0/24\"");
+    bad("octet above 255", {"127.50.0.256/24"}, "malformed");
+    bad("prefix above 32", {"127.50.0.0/33"}, "malformed");
+    bad("empty prefix", {"127.50.0.0/"}, "malformed");
+    bad("signed prefix", {"127.50.0.0/+8"}, "malformed");
+    bad("backwards", {"127.50.0.9-127.50.0.1"}, "malformed");
+    bad("open end", {"127.50.0.1-"}, "malformed");
+    bad("leading zero", {"127.050.0.1/32"}, "malformed");
     bad("host name", {"scope.lab/24"}, "malformed");
-    bad("bare address", {"10.0.0.1"}, "malformed");
-    bad("both forms", {"10.0.0.1-10.0.0.5/24"}, "malformed");
-    bad("a good range then a bad one", {"10.0.0.0/24", "x"}, "malformed range \"x\"");
+    bad("bare address", {"127.50.0.1"}, "malformed");
+    bad("both forms", {"127.50.0.1-127.50.0.5/24"}, "malformed");
+    bad("a good range then a bad one", {"127.50.0.0/24", "x"}, "malformed range \"x\"");
     bad("nothing", {"", "  "}, "no range");
 }
 
@@ -155,12 +156,13 @@ void DiscoveryTest::defaults_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("ranges");
 
+    // Interface lists for a pure function: nothing here is ever connected to.
     const InterfaceAddress lan{ip("192.168.1.37"), 24, true, false};
     const InterfaceAddress wide{ip("10.5.7.9"), 16, true, false};
     const InterfaceAddress small{ip("172.16.4.40"), 28, true, false};
     const InterfaceAddress down{ip("192.168.9.9"), 24, false, false};
-    const InterfaceAddress lo{ip("127.0.0.1"), 8, true, true};
-    const InterfaceAddress loNoFlag{ip("127.0.0.1"), 8, true, false};
+    const InterfaceAddress lo{ip("127.0.50.1"), 8, true, true};
+    const InterfaceAddress loNoFlag{ip("127.0.50.1"), 8, true, false};
     const InterfaceAddress lanAgain{ip("192.168.1.200"), 24, true, false};
 
     QTest::newRow("one network") << QList{lan} << QString() << "192.168.1.0/24";
@@ -178,8 +180,8 @@ void DiscoveryTest::defaults_data()
                                                               << "10.5.7.0/24 10.5.99.0/24";
     QTest::newRow("box not an address") << QList{lan} << "scope.lab"
                                         << "192.168.1.0/24";
-    QTest::newRow("box alone") << QList<InterfaceAddress>{} << "127.0.0.1"
-                               << "127.0.0.0/24";
+    QTest::newRow("box alone") << QList<InterfaceAddress>{} << "127.0.50.9"
+                               << "127.0.50.0/24";
     QTest::newRow("nothing at all") << QList<InterfaceAddress>{} << QString() << QString();
 }
 
