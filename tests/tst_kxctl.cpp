@@ -619,7 +619,7 @@ void KxctlTest::failures_data()
     QTest::newRow("unreadable file to decode")
         << QStringList{"decode", "nothing.set"} << false << 2 << "kxctl: nothing.set: cannot read";
     QTest::newRow("capture into no folder")
-        << QStringList{"capture", "-o", "nowhere"} << true << 2 << "kxctl: nowhere: not a folder";
+        << QStringList{"capture", "-o", "nowhere"} << true << 3 << "kxctl: nowhere: not a folder";
     QTest::newRow("script missing")
         << QStringList{"run", "nojob.txt"} << true << 2 << "kxctl: nojob.txt: cannot read";
 }

@@ -1,8 +1,11 @@
 #include "cli/InstrumentCommands.h"
 
 #include "app/Core.h"
+#include "cli/FetchWatch.h"
+#include "cli/Interrupts.h"
 #include "cli/LinkTrace.h"
 #include "cli/OfflineCommands.h"
+#include "cli/RunFolder.h"
 #include "setupfiles/SetupFileNames.h"
 
 #include <QCoreApplication>
@@ -99,6 +102,16 @@ bool readableFile(const QString& path, QString* why)
     return true;
 }
 
+// A name from the instrument may become a local file name only as a plain
+// name in the folder the user named: no path, no control characters.
+bool plainLocalName(const QString& name)
+{
+    if (!setupfiles::isSafeLocalName(name) || name == kSetSuffix) return false;
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xa0) return false;
+    return true;
+}
+
 bool writableFolder(const QString& path)
 {
     const QFileInfo info(path);
@@ -175,6 +188,12 @@ QString InstrumentCommands::storeName() const
     return node_ == StoreListing::Card ? QStringLiteral("card") : QStringLiteral("internal");
 }
 
+bool InstrumentCommands::needsScratch(const QString& command)
+{
+    static const QStringList commands{"get", "rename", "sort", "capture", "run", "panel"};
+    return commands.contains(command);
+}
+
 bool InstrumentCommands::prepare()
 {
     core_ = std::make_unique<app::Core>(op_);
@@ -182,10 +201,13 @@ bool InstrumentCommands::prepare()
     // run's own inside the scratch area the window uses too: two runs at
     // once, or the window beside one, never share a scratch file, and copies
     // kept after a failure stay where the program keeps its own.
-    link::ScratchArea& area = core_->session().scratch;
-    scratch_ = area.makeOperationFolder(QStringLiteral("kxctl"));
-    if (scratch_.isEmpty()) return false;
-    area.setFolder(scratch_);
+    if (needsScratch(line_.command)) {
+        link::ScratchArea& area = core_->session().scratch;
+        scratch_ = RunFolder::make(area);
+        if (scratch_.isEmpty()) return false;
+        area.setFolder(scratch_);
+        Interrupts::install();
+    }
     link::Session& s = core_->session();
     if (line_.trace) trace_ = std::make_unique<LinkTrace>(s, console_);
     quiet_.start();
@@ -195,10 +217,16 @@ bool InstrumentCommands::prepare()
     });
     connect(&s, &link::Session::connectTimedOut, this, [this] { connectTimedOut_ = true; });
     connect(&s.socket(), &QTcpSocket::connected, this, [this] { connectedOnce_ = true; });
+    connect(&s.socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState st) {
+        if (st == QAbstractSocket::ConnectingState) connecting_ = true;
+        if (st == QAbstractSocket::ConnectedState) connecting_ = false;
+    });
     connect(&s.socket(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (closing_) return;
         socketFailed_ = true;
         socketError_ = e;
+        if (connecting_) connectFailed_ = true;
+        connecting_ = false;
     });
     connect(&core_->connection(), &link::Connection::identityChanged, this,
             [this] { identified_ = true; });
@@ -208,8 +236,8 @@ bool InstrumentCommands::prepare()
 
 int InstrumentCommands::scratchFailure()
 {
-    return console_.fail(InstrumentFailed, QStringLiteral("cannot make a scratch folder in ") +
-                                               core_->session().scratch.folder());
+    return console_.fail(LocalFailed, QStringLiteral("cannot make a scratch folder in ") +
+                                          core_->session().scratch.folder());
 }
 
 int InstrumentCommands::connectInstrument()
@@ -229,6 +257,7 @@ bool InstrumentCommands::waitUntil(const std::function<bool()>& done, int silenc
 {
     quiet_.restart();
     while (!done()) {
+        if (Interrupts::pending()) endOnSignal();
         if (linkLost_ || socketFailed_ || connectTimedOut_) return false;
         if (quiet_.elapsed() > silenceMs) {
             silent_ = true;
@@ -261,6 +290,19 @@ int InstrumentCommands::linkFailure(const QString& during)
         what = QStringLiteral("the link to %1 failed").arg(address_);
     closeLink();
     return console_.fail(InstrumentFailed, what + QStringLiteral(" while ") + during);
+}
+
+void InstrumentCommands::endOnSignal()
+{
+    console_.endProgress();
+    closeLink();
+    if (!scratch_.isEmpty() && RunFolder::holdsOnlyCopies(scratch_))
+        keepScratch(QStringLiteral("interrupted; files not yet written back exist only as copies"));
+    trace_.reset();
+    core_.reset();
+    if (!scratch_.isEmpty() && !keepScratch_) QDir(scratch_).removeRecursively();
+    scratch_.clear();
+    Interrupts::endIfPending();
 }
 
 void InstrumentCommands::closeLink()
@@ -485,11 +527,21 @@ int InstrumentCommands::get()
         return console_.fail(UsageError, QStringLiteral("get wants [internal|card] NAME [FILE|-]"));
     const QString base = baseName(args_[0]);
     const bool toStdout = args_.size() == 2 && args_[1] == QLatin1String("-");
-    QString target = args_.size() == 2 ? args_[1] : base.trimmed() + kSetSuffix;
+    // Without FILE (or with a folder) the instrument's name becomes the
+    // local one, and then only as a plain name in that folder: a listed
+    // "../x" or "/etc/x" must not lead the copy elsewhere.
+    const QString local = setupfiles::pcFileName(base + kSetSuffix);
+    QString target = args_.size() == 2 ? args_[1] : local;
     if (!toStdout) {
-        if (QFileInfo(target).isDir()) target = QDir(target).filePath(base.trimmed() + kSetSuffix);
+        const bool fromName = args_.size() == 1 || QFileInfo(target).isDir();
+        if (fromName && !plainLocalName(local))
+            return console_.fail(UsageError,
+                                 QStringLiteral("%1 is no plain file name for a local copy; give "
+                                                "FILE to say where it goes")
+                                     .arg(base + kSetSuffix));
+        if (QFileInfo(target).isDir()) target = QDir(target).filePath(local);
         if (!writableFolder(QFileInfo(target).absolutePath()))
-            return console_.fail(UsageError, QStringLiteral("%1: cannot write there").arg(target));
+            return console_.fail(LocalFailed, QStringLiteral("%1: cannot write there").arg(target));
     }
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
@@ -506,6 +558,7 @@ int InstrumentCommands::get()
     op_.saveFileAnswer = copy;
     core_->listing().setSelectedRow(row);
     link::Session& s = core_->session();
+    const FetchWatch watch(s, core_->transfer());
     core_->transfer().PC1Click();
     if (op_.beeps > 0 || !op_.shown.isEmpty()) {
         closeLink();
@@ -515,23 +568,21 @@ int InstrumentCommands::get()
             return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen() &&
                    !core_->transfer().busy();
         }))
-        return linkFailure(QStringLiteral("fetching ") + base + kSetSuffix);
+        return linkFailure(QStringLiteral("fetching ") + base + kSetSuffix + watch.progress());
     closeLink();
     QFile in(copy);
     const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    if (bytes.isEmpty() || bytes.size() != s.expectedLength)
-        return console_.fail(InstrumentFailed,
-                             QStringLiteral("%1: the instrument sent %2 of %3 bytes")
-                                 .arg(base + kSetSuffix)
-                                 .arg(bytes.size())
-                                 .arg(s.expectedLength));
+    const QString why = watch.cause(bytes.size());
+    if (!why.isEmpty())
+        return console_.fail(watch.arrivedWhole() ? LocalFailed : InstrumentFailed,
+                             QStringLiteral("%1: %2").arg(base + kSetSuffix, why));
     if (toStdout) {
         console_.out(bytes);
         return Success;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return console_.fail(UsageError,
+        return console_.fail(LocalFailed,
                              QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
     return Success;
 }
@@ -723,7 +774,7 @@ int InstrumentCommands::capture()
     const QString folder =
         QDir::cleanPath(line_.output.isEmpty() ? QStringLiteral(".") : line_.output);
     if (!writableFolder(folder))
-        return console_.fail(UsageError,
+        return console_.fail(LocalFailed,
                              QStringLiteral("%1: not a folder that can be written").arg(folder));
     const bool png = line_.format == QLatin1String("png");
     const int count = line_.count;
@@ -745,13 +796,15 @@ int InstrumentCommands::capture()
             [&](const QString& path) { pictures << path; });
     link::Session& s = core_->session();
     core_->capture().CDSPClick();
-    const bool ok = waitUntil(
+    bool ok = waitUntil(
         [&] { return s.flags.captureIdle && s.replyHandler() == ReplyHandler::ignoreReply; },
         replySilenceMs,
         [&] {
             console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
         });
     console_.endProgress();
+    // A series the link cut ends as idle as a finished one.
+    if (ok && pictures.size() < count && (linkLost_ || socketFailed_)) ok = false;
     if (!ok) {
         for (const QString& p : std::as_const(pictures))
             if (!png) console_.out(p);
@@ -768,11 +821,14 @@ int InstrumentCommands::capture()
             const QString name =
                 capture::CaptureSeries::captureFileName(folder, base + i, QStringLiteral(".png"));
             QImage image(pictures[i]);
-            QSaveFile out(name);
-            if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") ||
-                !out.commit())
+            if (image.isNull())
                 return console_.fail(InstrumentFailed,
-                                     QStringLiteral("%1: cannot convert the picture").arg(name));
+                                     QStringLiteral("%1: the picture is no bitmap").arg(name));
+            QSaveFile out(name);
+            if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
+                return console_.fail(
+                    LocalFailed,
+                    QStringLiteral("%1: cannot write: %2").arg(name, out.errorString()));
             console_.out(name);
         }
     }
@@ -811,11 +867,25 @@ int InstrumentCommands::runScript()
     runner.AutoRunClick();
     // A run ends by itself (at its end, or stopped by a question or its step
     // time-out); the link failing is the script's business.
-    linkLost_ = socketFailed_ = false;
+    linkLost_ = socketFailed_ = connectFailed_ = false;
     QElapsedTimer quiet;
     quiet.start();
     int lastLine = -1;
     while (s.flags.stepsRunning) {
+        if (Interrupts::pending()) endOnSignal();
+        // A CONNECT line whose connection failed outright: its step would
+        // only wait for its time-out, and nothing would say why.
+        if (connectFailed_) {
+            const int at = runner.lineNumber();
+            runner.ToolStopClick();
+            closeLink();
+            return console_.fail(
+                InstrumentFailed,
+                QStringLiteral("the script stopped at line %1: cannot connect to "
+                               "%2: %3")
+                    .arg(at)
+                    .arg(core_->connection().address(), socketErrorText(socketError_)));
+        }
         if (runner.lineNumber() != lastLine) {
             lastLine = runner.lineNumber();
             quiet.restart();

@@ -58,9 +58,16 @@ private:
     // Takes a leading "internal" or "card" from the arguments when enough
     // are left after it.
     int takeStore(int argumentsAfter);
-    // The core in its scratch folder, the trace, the link watch.
-    // False when no scratch folder can be made.
+    // The core, in a scratch folder of the run's own when the command
+    // needs one; the trace, the link watch. False when no scratch folder
+    // can be made.
     bool prepare();
+    // Whether the command makes files of its own (copies, pictures, work
+    // files); the others leave the scratch area alone.
+    static bool needsScratch(const QString& command);
+    // A signal came: the link closed, the scratch folder removed (kept when
+    // it holds the only copies), and the program ended by the signal.
+    void endOnSignal();
     int scratchFailure();
     int connectInstrument();
     int listStore(int node);
@@ -99,6 +106,9 @@ private:
     bool socketFailed_ = false;
     QAbstractSocket::SocketError socketError_ = QAbstractSocket::UnknownSocketError;
     bool connectTimedOut_ = false;
+    // A connect under way, and one that failed (refused, unreachable).
+    bool connecting_ = false;
+    bool connectFailed_ = false;
     bool linkLost_ = false;
     bool silent_ = false;
     bool closing_ = false;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace rz::cli
 {
 
@@ -59,6 +61,20 @@ bool readSetupFile(const QString& path, QByteArray* image, Console& console, int
                          .arg(kFileSize));
     *image = panel::panelImage(bytes);
     return true;
+}
+
+// Whether two paths name one file: the same path, the same file behind
+// links, or one file under two names (a hard link, another mount).
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath()) return true;
+    const QString ca = fa.canonicalFilePath();
+    if (!ca.isEmpty() && ca == fb.canonicalFilePath()) return true;
+    struct stat sa = {}, sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 QString reading(const panel::FieldReading& r)
@@ -144,10 +160,17 @@ int encodeCommand(const CommandLine& line, Console& console)
     constexpr qint64 kJsonLimit = 1 << 20;
     QByteArray json;
     QString error;
-    if (!readLocal(input, kJsonLimit, &json, &error)) return console.fail(UsageError, error);
-    if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
+    // One byte more tells a file that is too long from one that just fits.
+    if (!readLocal(input, kJsonLimit + 1, &json, &error)) return console.fail(UsageError, error);
+    if (json.size() > kJsonLimit)
         return console.fail(UsageError,
-                            QStringLiteral("%1: the output would replace the input").arg(output));
+                            QStringLiteral("%1: too large (over 1 MiB) for the JSON of a setup "
+                                           "file")
+                                .arg(input));
+    if (sameFile(output, input))
+        return console.fail(
+            UsageError,
+            QStringLiteral("%1: the output would replace the input %2").arg(output, input));
     const panel::JsonResult result = panel::panelFromJson(json);
     if (!result.error.isEmpty())
         return console.fail(UsageError, QStringLiteral("%1: %2").arg(input, result.error));
@@ -155,7 +178,7 @@ int encodeCommand(const CommandLine& line, Console& console)
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(result.image) != result.image.size() ||
         !file.commit())
-        return console.fail(UsageError,
+        return console.fail(LocalFailed,
                             QStringLiteral("%1: cannot write: %2").arg(output, file.errorString()));
     return Success;
 }

@@ -36,7 +36,9 @@ const QMap<QString, Help>& helps()
         {"get", {"get [internal|card] NAME [FILE|-]",
             "Copies setup file NAME from the instrument to FILE (default: NAME.set\n"
             "in the current folder; \"-\" for standard output). An existing FILE is\n"
-            "replaced only once the whole file has arrived."}},
+            "replaced only once the whole file has arrived. Without FILE, or with a\n"
+            "folder, NAME must make a plain file name there (no \"/\", no \"..\",\n"
+            "no control characters); for any other name give FILE."}},
         {"put", {"put [internal|card] FILE...",
             "Copies setup files from the PC into the store, each under its own\n"
             "name: the file name up to its first \".\", at most 8 characters. The\n"
@@ -119,9 +121,14 @@ QString usage()
         "The store is internal unless \"card\" is given. NAME may be given with or\n"
         "without \".set\".\n"
         "\n"
+        "Text from the instrument is printed with control characters shown as\n"
+        "\\xNN.\n"
+        "\n"
         "Exit status: 0 success; 1 the instrument or the link failed (refused,\n"
         "time-out, bad reply, file missing on the instrument); 2 usage error\n"
-        "(unknown command or option, missing argument, unreadable local file).\n");
+        "(unknown command or option, missing argument, unreadable local file);\n"
+        "3 local failure (a folder or file that cannot be written, standard\n"
+        "output included).\n");
     return text;
 }
 

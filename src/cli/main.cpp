@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 #include "cli/DiscoverCommand.h"
 #include "cli/InstrumentCommands.h"
+#include "cli/Interrupts.h"
 #include "cli/OfflineCommands.h"
 #include "cli/Usage.h"
 
@@ -12,13 +13,11 @@
 
 using namespace rz::cli;
 
-int main(int argc, char* argv[])
+namespace
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kxctl"));
-    Console console;
 
-    const CommandLine line = CommandLine::parse(app.arguments().mid(1));
+int runCommand(const CommandLine& line, Console& console)
+{
     if (line.help) {
         const QString text = commandUsage(line.command);
         if (!line.command.isEmpty() && text.isEmpty())
@@ -26,6 +25,10 @@ int main(int argc, char* argv[])
         console.out((text.isEmpty() ? usage() : text).toUtf8());
         return Success;
     }
+    // An option that is wrong before the command word stops the reading
+    // there; what was wrong is the news, not the missing command.
+    if (line.command.isEmpty() && !line.error.isEmpty())
+        return console.fail(UsageError, line.error);
     if (line.command.isEmpty())
         return console.fail(UsageError, QStringLiteral("no command; kxctl --help lists them"));
     if (!commandNames().contains(line.command))
@@ -38,6 +41,30 @@ int main(int argc, char* argv[])
     if (line.command == QLatin1String("diff")) return diffCommand(line, console);
     if (line.command == QLatin1String("encode")) return encodeCommand(line, console);
     if (line.command == QLatin1String("discover")) return discoverCommand(line, console);
-    InstrumentCommands commands(line, console);
-    return commands.run();
+    int status = Success;
+    {
+        InstrumentCommands commands(line, console);
+        status = commands.run();
+    }
+    // A signal that came while the command ended is honoured now that its
+    // scratch folder is gone.
+    Interrupts::endIfPending();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kxctl"));
+    Console console;
+
+    const int status = runCommand(CommandLine::parse(app.arguments().mid(1)), console);
+    // Output that never arrived is no success.
+    if (!console.outError().isEmpty() && status == Success)
+        return console.fail(
+            LocalFailed,
+            QStringLiteral("cannot write to standard output: %1").arg(console.outError()));
+    return status;
 }
