@@ -202,7 +202,11 @@ void SearchWindowTest::searchAndAdd()
     }));
     QVERIFY(done);
     QCOMPARE(w.items(), (QStringList{Own, "127.0.51.11", "127.0.51.12"}));
-    QCOMPARE(w.form->core().connection().address(), QStringLiteral("127.0.51.12"));
+    // Set while connected elsewhere: asked first, and No (the default) keeps
+    // the link and the address connected.
+    QCOMPARE(w.op.texts(QStringLiteral("yesno")).size(), 1);
+    QVERIFY(w.op.texts(QStringLiteral("yesno")).constFirst().contains("127.0.51.12"));
+    QCOMPARE(w.form->core().connection().address(), Own);
 
     // The program's own connection was never touched: one connection, and
     // nothing sent on it meanwhile.

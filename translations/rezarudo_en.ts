@@ -32,6 +32,21 @@
     </message>
 </context>
 <context>
+    <name>rz::app::HeaderLabels</name>
+    <message>
+        <source>シリアルNo.&#x3000;：</source>
+        <translation>Serial No.:</translation>
+    </message>
+    <message>
+        <source>バージョン&#x3000;&#x3000;：</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>接続先</source>
+        <translation>Connected to</translation>
+    </message>
+</context>
+<context>
     <name>rz::app::TForm1</name>
     <message>
         <source>ファイル</source>
@@ -100,14 +115,6 @@
     <message>
         <source>停止</source>
         <translation>Stop</translation>
-    </message>
-    <message>
-        <source>シリアルNo.&#x3000;：</source>
-        <translation>Serial No.:</translation>
-    </message>
-    <message>
-        <source>バージョン&#x3000;&#x3000;：</source>
-        <translation>Version:</translation>
     </message>
     <message>
         <source>SETUPファイル</source>
@@ -293,6 +300,16 @@
     <message>
         <source>IPアドレスの追加ができません。</source>
         <translation>The IP address cannot be added.</translation>
+    </message>
+    <message>
+        <source>%1 に接続しますか？
+%2 との接続は切断されます。</source>
+        <translation>Connect to %1 now?
+The connection to %2 will be closed.</translation>
+    </message>
+    <message>
+        <source>IPアドレス設定</source>
+        <translation>IP address settings</translation>
     </message>
 </context>
 <context>

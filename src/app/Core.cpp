@@ -18,6 +18,8 @@ Core::Core(link::Operator& op, QObject* parent)
       panelExchange_(session_, runner_)
 {
     connect(&scriptBox_, &autorun::ScriptBox::textChanged, this, &Core::autoFileTextChanged);
+    connect(&connection_, &link::Connection::connectionChanged, &listing_,
+            &setupfiles::StoreListing::forgetListing);
     setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
 }
 

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/HeaderLabels.h"
 #include "app/HelpViewer.h"
 #include "app/Translation.h"
 #include "app/TTrafficLog.h"
@@ -52,13 +53,6 @@ constexpr int kxPanelTop = 31;
 constexpr int pageControlTop = 60;
 constexpr int directoryListMargin = 150;
 
-QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    return l;
-}
-
 // An image-only button says what it does to a pointer resting on it and to
 // assistive tools.
 QToolButton* toolButton(const QString& name, const QString& image, const QString& what,
@@ -97,7 +91,7 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     if (!options.settingsPath.isEmpty()) core_->setSettingsPath(options.settingsPath);
 
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("REZarudo"));
+    setWindowTitle(QString::fromLatin1(HeaderLabels::title));
     setFont(widgets::designFont());
 
     buildMenus();
@@ -234,20 +228,15 @@ void TForm1::buildToolBar()
 
 void TForm1::buildLabels()
 {
-    Model = label(QStringLiteral("Model"), KXPanel, QRect(8, 4, 260, 18));
-    Model->setObjectName(QStringLiteral("Model"));
-    StaticText1 = label(tr("シリアルNo.　："), KXPanel, QRect(8, 22, 100, 18));
-    serialNo = label(QStringLiteral("serialNo"), KXPanel, QRect(110, 22, 160, 18));
-    serialNo->setObjectName(QStringLiteral("serialNo"));
-    StaticText2 = label(tr("バージョン　　："), KXPanel, QRect(8, 40, 100, 18));
-    Version = label(QStringLiteral("Version"), KXPanel, QRect(110, 40, 160, 18));
-    Version->setObjectName(QStringLiteral("Version"));
-
-    ConnectStatus = label(QStringLiteral("    "), KXPanel, QRect(292, 4, 150, 18));
-    ConnectStatus->setObjectName(QStringLiteral("ConnectStatus"));
-    ConnectStatus->setFont(widgets::designFont(12, true));
-    Status = label(QString(), KXPanel, QRect(292, 24, 293, 18));
-    Status->setObjectName(QStringLiteral("Status"));
+    header_ = new HeaderLabels(KXPanel);
+    Model = header_->Model;
+    serialNo = header_->serialNo;
+    Version = header_->Version;
+    StaticText1 = header_->StaticText1;
+    StaticText2 = header_->StaticText2;
+    ConnectStatus = header_->ConnectStatus;
+    ConnectAddress = header_->ConnectAddress;
+    Status = header_->Status;
 }
 
 void TForm1::buildPages()
@@ -279,11 +268,7 @@ void TForm1::bindCore()
     link::Session& session = core_->session();
     link::Connection& connection = core_->connection();
 
-    Status->setText(session.status());
-    ConnectStatus->setText(session.connectStatus());
-    connect(&session, &link::Session::statusChanged, Status, &QLabel::setText);
-    connect(&session, &link::Session::connectStatusChanged, ConnectStatus, &QLabel::setText);
-    connect(&connection, &link::Connection::identityChanged, this, &TForm1::showIdentity);
+    header_->bind(this, session, connection);
 
     addressBinding_ = new widgets::ComboTextBinding(
         *Address, core_->addressItems(), [&connection] { return connection.address(); },
@@ -334,14 +319,6 @@ void TForm1::showProgress()
     ProgressBar1->setMaximum(p.maximum());
     ProgressBar1->setValue(p.value());
     ProgressBar1->setVisible(p.visible());
-}
-
-void TForm1::showIdentity()
-{
-    const link::Connection& connection = core_->connection();
-    Model->setText(connection.model());
-    serialNo->setText(connection.serialNo());
-    Version->setText(connection.version());
 }
 
 void TForm1::watchMousePresses()

@@ -44,6 +44,7 @@ class DropDownCombo;
 namespace rz::app
 {
 
+class HeaderLabels;
 class HelpViewer;
 class TTrafficLog;
 class WidgetOperator;
@@ -106,6 +107,8 @@ public:
     QLabel* StaticText1;
     QLabel* StaticText2;
     QLabel* ConnectStatus;
+    // The address the link is open to; empty while not connected.
+    QLabel* ConnectAddress;
     QLabel* Status;
 
     QTabWidget* PageControl1;
@@ -180,7 +183,6 @@ private:
     void watchMousePresses();
     void pageChanged(int index);
     bool wouldChangePage(const QObject* watched, QEvent* event) const;
-    void showIdentity();
     void showProgress();
 
     std::unique_ptr<WidgetOperator> ownOperator_;
@@ -189,6 +191,7 @@ private:
     std::unique_ptr<HelpViewer> helpViewer_;
     std::unique_ptr<TTrafficLog> trafficLog_;
     QWidget* client_ = nullptr;
+    HeaderLabels* header_ = nullptr;
     widgets::ComboTextBinding* addressBinding_ = nullptr;
     widgets::ComboTextBinding* autoFileBinding_ = nullptr;
     dialogs::TVersionBox* versionBox_ = nullptr;

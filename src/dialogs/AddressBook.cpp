@@ -52,13 +52,30 @@ bool AddressBook::SetClick(const link::LinkFlags& flags, QStringListModel& addre
     showModal();
     // Additions and deletions stand even after a cancel.
     addressItems.setStringList(entries_);
-    connection.setAddress(chosenAddress_);
+    const QString connectedTo = connection.connectedAddress();
+    if (!confirmed_ || connectedTo.isEmpty() || chosenAddress_ == connectedTo) {
+        connection.setAddress(chosenAddress_);
+        return true;
+    }
+    // Every command goes to the instrument connected, so the address box
+    // names another only once the link has moved there.
+    if (!connection.mayConnect()) {
+        op_.beep();
+        connection.setAddress(connectedTo);
+        return true;
+    }
+    const bool move = op_.askYesNo(
+        tr("%1 に接続しますか？\n%2 との接続は切断されます。").arg(chosenAddress_, connectedTo),
+        tr("IPアドレス設定"), link::Operator::DefaultButton::No);
+    connection.setAddress(move ? chosenAddress_ : connectedTo);
+    if (move) connection.ConnectClick();
     return true;
 }
 
 void AddressBook::open(const QStringList& items, const QString& addressText)
 {
     currentAddress_ = addressText;
+    confirmed_ = false;
     entries_ = items;
     selectedRow_ = noRow;
     emit entriesChanged();
@@ -111,11 +128,13 @@ void AddressBook::SetupBottonClick()
 {
     // With nothing picked, the address stays what it was.
     chosenAddress_ = selectedRow_ == noRow ? currentAddress_ : entries_.at(selectedRow_);
+    confirmed_ = true;
 }
 
 void AddressBook::CancelBtnClick()
 {
     chosenAddress_ = currentAddress_;
+    confirmed_ = false;
 }
 
 void AddressBook::AddressDropDown(const link::LinkFlags& flags, QStringListModel& addressItems,

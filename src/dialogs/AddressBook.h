@@ -43,7 +43,9 @@ public:
     // "設定" in the connection menu. Refused (false) while a receive is being
     // handled; otherwise the list and the address text go in, `showModal`
     // runs the dialog, and the edited list and the result come back whether
-    // the dialog was confirmed or cancelled.
+    // the dialog was confirmed or cancelled. An address set while connected
+    // elsewhere is connected to only when the operator says so; otherwise
+    // the address box keeps the address connected.
     bool SetClick(const link::LinkFlags& flags, QStringListModel& addressItems,
                   link::Connection& connection, const std::function<void()>& showModal);
     // The dialog opens on this list and address box text.
@@ -82,6 +84,8 @@ private:
     QString currentAddress_;
     // What the main window takes over when the dialog closes.
     QString chosenAddress_;
+    // "設定" closed the dialog this time.
+    bool confirmed_ = false;
     QStringList entries_;
     int selectedRow_ = noRow;
     QString newAddress_;

@@ -36,11 +36,16 @@ QString Connection::peerAddress() const
     return s_.flags.connected ? s_.socket().peerAddress().toString() : QString();
 }
 
-void Connection::ConnectClick()
+bool Connection::mayConnect() const
 {
     // While a capture series receives its bitmap, an identification asked
     // for would be read from the picture's bytes.
-    if (s_.flags.linkIdle && !s_.flags.stepsRunning && s_.flags.captureIdle) connectInstrument();
+    return s_.flags.linkIdle && !s_.flags.stepsRunning && s_.flags.captureIdle;
+}
+
+void Connection::ConnectClick()
+{
+    if (mayConnect()) connectInstrument();
 }
 
 void Connection::QuitClick()
@@ -53,6 +58,8 @@ void Connection::connectInstrument()
     QTcpSocket& socket = s_.socket();
     if (s_.flags.connected) {
         if (socket.peerAddress().toString() == address_) {
+            // Identified anew: what it lists is asked for again.
+            emit connectionChanged();
             s_.setStatus(tr("接続完了"));
             s_.setConnectStatus(QStringLiteral("Connected"));
             s_.install(ReplyHandler::onIdentityReply);
@@ -61,6 +68,7 @@ void Connection::connectInstrument()
         }
         disconnectInstrument();
     }
+    emit connectionChanged();
     socket.abort();
     s_.Timer1.start();
     s_.setStatus(tr("接続中"));
@@ -83,9 +91,11 @@ void Connection::disconnectInstrument()
     s_.setStatus(tr("切断"));
     s_.setConnectStatus(QStringLiteral("Non Connect"));
     forgetIdentity();
+    setConnectedAddress(QString());
     // What waited for a reply over this connection ends as on a lost link.
     // A run that connects elsewhere goes on with its next line.
     if (wasConnected && !s_.flags.stepsRunning) emit s_.linkLost();
+    emit connectionChanged();
 }
 
 void Connection::ClientSocket1Connected()
@@ -103,6 +113,7 @@ void Connection::ClientSocket1Connected()
     s_.Timer1.stop();
     s_.setStatus(tr("接続完了"));
     s_.setConnectStatus(QStringLiteral("Connected"));
+    setConnectedAddress(s_.socket().peerAddress().toString());
     s_.install(ReplyHandler::onIdentityReply);
     s_.send("*IDN?\n");
 }
@@ -122,9 +133,12 @@ void Connection::failed(const QString& status)
     s_.Timer1.stop();
     s_.setStatus(status);
     forgetIdentity();
-    if (!wasConnected) return;
-    s_.setConnectStatus(QStringLiteral("Non Connect"));
-    emit s_.linkLost();
+    setConnectedAddress(QString());
+    if (wasConnected) {
+        s_.setConnectStatus(QStringLiteral("Non Connect"));
+        emit s_.linkLost();
+    }
+    emit connectionChanged();
 }
 
 void Connection::connectTimeOut()
@@ -134,6 +148,15 @@ void Connection::connectTimeOut()
     s_.flags.connected = false;
     s_.Timer1.stop();
     forgetIdentity();
+    setConnectedAddress(QString());
+    emit connectionChanged();
+}
+
+void Connection::setConnectedAddress(const QString& address)
+{
+    if (address == connectedAddress_) return;
+    connectedAddress_ = address;
+    emit connectedAddressChanged(address);
 }
 
 // The labels name an instrument only while its connection is open.

@@ -22,6 +22,9 @@ public:
 
     // The address of the open connection as dotted text; empty when none.
     QString peerAddress() const;
+    // The address the link was opened to, kept from the connect event until
+    // the link is closed or lost: what the window names as connected.
+    QString connectedAddress() const { return connectedAddress_; }
 
     QString model() const { return model_; }
     QString serialNo() const { return serialNo_; }
@@ -29,6 +32,8 @@ public:
 
     // Tool button and menu item "接続": only while idle and no run is active.
     void ConnectClick();
+    // Whether "接続" would act now.
+    bool mayConnect() const;
     // Menu item "切断": only while no receive is being handled.
     void QuitClick();
 
@@ -42,6 +47,11 @@ public:
 signals:
     void addressChanged(const QString& address);
     void identityChanged();
+    void connectedAddressChanged(const QString& address);
+    // The link was opened anew, asked to identify itself again, closed or
+    // lost: nothing learnt over it before is known to be the instrument's
+    // now. Emitted after the link state says so.
+    void connectionChanged();
 
 private:
     void ClientSocket1Connected();
@@ -50,9 +60,11 @@ private:
     void failed(const QString& status);
     // Back to the designed captions "Model", "serialNo", "Version".
     void forgetIdentity();
+    void setConnectedAddress(const QString& address);
 
     Session& s_;
     QString address_;
+    QString connectedAddress_;
     QString model_ = QStringLiteral("Model");
     QString serialNo_ = QStringLiteral("serialNo");
     QString version_ = QStringLiteral("Version");

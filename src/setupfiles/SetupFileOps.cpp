@@ -130,6 +130,8 @@ void SetupFileOps::Delete1Click()
     if (!s_.op().askYesNo(tr("%1 を削除しますか？").arg(entry.trimmed()), tr("削除"),
                           link::Operator::DefaultButton::No))
         return;
+    // The list goes with a link lost while the question was open.
+    if (listing_.selectedEntry() != entry) return;
     deleteByName();
 }
 

@@ -92,6 +92,15 @@ void StoreListing::requestListing()
     s_.send(command);
 }
 
+void StoreListing::forgetListing()
+{
+    previous_.clear();
+    partialItem_.clear();
+    if (fileList_.rowCount() > 0) fileList_.setStringList({});
+    setSelectedRow(-1);
+    setSelectedNode(NoNode);
+}
+
 void StoreListing::onListReply()
 {
     if (s_.flags.sortPhase == 0) s_.setStatus(tr("List表示"));

@@ -42,6 +42,10 @@ public:
 
     void requestListing();
     void onListReply();
+    // The list and the store selection belong to one connection: a new
+    // identification and a lost link leave neither, so no row listed by
+    // one instrument can be acted on over another.
+    void forgetListing();
 
     // The file list's selected entry; empty when none.
     int selectedRow() const { return selectedRow_; }

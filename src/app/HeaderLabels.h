@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+class QLabel;
+class QWidget;
+
+namespace rz::link
+{
+class Connection;
+class Session;
+} // namespace rz::link
+
+namespace rz::app
+{
+
+// The labels above the pages: the instrument's identification, the state of
+// the connection, the address it is open to and the status text. The
+// window's title names that address too, so that a typed or chosen address
+// is never taken for the one the commands go to.
+class HeaderLabels : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr auto title = "REZarudo";
+
+    // Builds the labels on `panel`.
+    explicit HeaderLabels(QWidget* panel);
+    // Keeps the labels and `window`'s title in step with the link.
+    void bind(QWidget* window, link::Session& session, link::Connection& connection);
+
+    QLabel* Model;
+    QLabel* serialNo;
+    QLabel* Version;
+    QLabel* StaticText1;
+    QLabel* StaticText2;
+    QLabel* ConnectStatus;
+    // The address of the instrument connected; empty while none is.
+    QLabel* ConnectAddress;
+    QLabel* Status;
+
+private:
+    void showIdentity();
+    void showConnectedAddress(const QString& address);
+
+    QWidget* window_ = nullptr;
+    link::Connection* connection_ = nullptr;
+};
+
+} // namespace rz::app
