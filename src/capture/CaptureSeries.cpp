@@ -101,17 +101,19 @@ void CaptureSeries::CDSPClick()
         const int pages = c_.pageNum();
         const qint64 k = overwriteScan(c_.folder(), start, pages, seriesSuffix());
         if (k > pages) {
+            // Only the files the question is about; one that appears later
+            // keeps its name.
+            QStringList existing;
+            for (int i = 0; i < pages; ++i) {
+                const QString name = captureFileName(c_.folder(), start + i, seriesSuffix());
+                if (QFileInfo::exists(name)) existing << name;
+            }
             if (!s_.op().askYesNo(tr("既存のファイルに上書きしますか。"),
                                   QStringLiteral("REZarudo"))) {
                 c_.setSpinFileNum(static_cast<int>(qMin<qint64>(start + k - pages, INT_MAX)));
                 return;
             }
-            // Only the files the question was about; one that appears
-            // later keeps its name.
-            for (int i = 0; i < pages; ++i) {
-                const QString name = captureFileName(c_.folder(), start + i, seriesSuffix());
-                if (QFileInfo::exists(name)) replaceAllowed_ << name;
-            }
+            replaceAllowed_ = existing;
         }
     }
     captureStep();
