@@ -602,13 +602,16 @@ void CaptureTest::pressWhileBitmapArrives()
 void CaptureTest::linkCutMidBitmap_data()
 {
     QTest::addColumn<bool>("save");
-    QTest::newRow("numbered file") << true;
-    QTest::newRow("scratch file") << false;
+    QTest::addColumn<QString>("status");
+    // A series of three cut in its first picture has saved none of them.
+    QTest::newRow("numbered file") << true << QStringLiteral("Display取得中断: 3枚中0枚保存");
+    QTest::newRow("scratch file") << false << QStringLiteral("Display取得失敗");
 }
 
 void CaptureTest::linkCutMidBitmap()
 {
     QFETCH(bool, save);
+    QFETCH(QString, status);
     SimCore t(QStringLiteral("127.0.0.68"));
     QVERIFY(t.connectAndIdentify());
     kxsim::SimOptions o = t.sim->options();
@@ -623,7 +626,8 @@ void CaptureTest::linkCutMidBitmap()
     t.core->capture().CDSPClick();
     QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
     QVERIFY(!t.session().flags.connected);
-    QCOMPARE(t.session().status(), QStringLiteral("Display取得失敗"));
+    QCOMPARE(t.session().status(), status);
+    QCOMPARE(t.core->captureControls().statusBarText(), QString());
     QVERIFY(!t.session().transferFile.isOpen());
     QVERIFY(!QFile::exists(file));
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);

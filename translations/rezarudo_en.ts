@@ -276,6 +276,10 @@
         <translation>Display capture failed</translation>
     </message>
     <message>
+        <source>Display取得中断: %1枚中%2枚保存 %3</source>
+        <translation>Display capture cut short: %2 of %1 pictures saved %3</translation>
+    </message>
+    <message>
         <source>Display表示 %1</source>
         <translation>Display shown %1</translation>
     </message>

@@ -29,6 +29,15 @@ StepRunner::StepRunner(const Parts& parts, QObject* parent) : QObject(parent), p
     connect(&s, &link::Session::linkLost, this, [this] {
         if (p_.session.flags.stepsRunning) stopRun();
     });
+    connect(&p_.transfer, &setupfiles::Transfer::downloadWritten, this,
+            [this](const QString& target) {
+                if (target == getTarget_) getWritten_ = true;
+            });
+    // A bad block ends the GET line at once, as an error.
+    connect(&p_.transfer, &setupfiles::Transfer::downloadFailed, this, [this] {
+        if (!getTarget_.isEmpty() && p_.session.flags.stepsRunning)
+            p_.session.flags.stepReady = true;
+    });
 }
 
 void StepRunner::appendLog(const QString& line)
@@ -125,11 +134,23 @@ void StepRunner::run()
     auto& s = p_.session;
     s.flags.stepReady = false;
     s.Timer2.stop();
-    if (!s.flags.stepResumed) {
-        s.Timer2.start();
-        if (!nextLine()) return;
-    }
+    if (getLineFailed()) return;
+    // A fresh time-out for each line, and again for the rest of a line
+    // that first switched the store.
+    s.Timer2.start();
+    if (!s.flags.stepResumed && !nextLine()) return;
     command();
+}
+
+bool StepRunner::getLineFailed()
+{
+    if (getTarget_.isEmpty()) return false;
+    getTarget_.clear();
+    if (getWritten_) return false;
+    // An empty, short or malformed block: nothing was written, and the run
+    // must not end as if it had been.
+    stopOrSkip(reportScriptError(QStringLiteral("GET")));
+    return true;
 }
 
 bool StepRunner::nextLine()
@@ -395,9 +416,13 @@ void StepRunner::getLine()
     }
     // A refusal (a beep) leaves the local file untouched; the line then runs
     // into its time-out as any refused operation does.
-    if (p_.transfer.downloadTo(s.transferTarget) ==
-        setupfiles::Transfer::DownloadStart::CannotWrite)
+    const auto start =
+        p_.transfer.downloadTo(s.transferTarget, setupfiles::Transfer::setupFileSize);
+    if (start == setupfiles::Transfer::DownloadStart::CannotWrite)
         stopOrSkip(reportScriptError(QStringLiteral("GET")));
+    if (start != setupfiles::Transfer::DownloadStart::Started) return;
+    getTarget_ = s.transferTarget;
+    getWritten_ = false;
 }
 
 void StepRunner::unknownLine()
@@ -421,6 +446,7 @@ void StepRunner::stopRun()
 {
     auto& s = p_.session;
     s.Timer2.stop();
+    getTarget_.clear();
     s.setStatus(tr("実行ERROR:　line ") + QString::number(lineNumber_));
     s.flags.stepsRunning = false;
     s.flags.stepResumed = false;

@@ -88,6 +88,8 @@ private:
     };
 
     bool nextLine();
+    // A GET line whose fetch ended without its file is an error line.
+    bool getLineFailed();
     void defineVariable();
     void command();
     bool storeOption();
@@ -130,6 +132,9 @@ private:
     int internalLineIndex_ = 0;
     bool locked_ = false;
     QStringList log_;
+    // The file of the GET line under way, and whether it has been written.
+    QString getTarget_;
+    bool getWritten_ = false;
 };
 
 } // namespace rz::autorun

@@ -1,11 +1,11 @@
 #include "capture/CaptureSeries.h"
 
+#include "capture/PictureFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <climits>
-#include <cstdio>
 
 namespace rz::capture
 {
@@ -15,8 +15,10 @@ using link::ReplyHandler;
 CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, QObject* parent)
     : QObject(parent), s_(session), c_(controls)
 {
-    for (int i = 0; i < maxPages; ++i)
+    for (int i = 0; i < maxPages; ++i) {
         captureNames_.append(QString());
+        captureNumbers_.append(0);
+    }
     s_.setRoutine(ReplyHandler::onDisplayReply, [this] { onDisplayReply(); });
     connect(&s_, &link::Session::linkLost, this, &CaptureSeries::linkLost);
     // The operator's own disconnect says nothing on linkLost; by the time
@@ -93,16 +95,25 @@ void CaptureSeries::CDSPClick()
     namesReady_ = false;
     for (QString& name : captureNames_)
         name.clear();
+    replaceAllowed_.clear();
     if (c_.saveChecked() && c_.manualNumbering()) {
         const qint64 start = c_.spinFileNum();
         const int pages = c_.pageNum();
         const qint64 k = overwriteScan(c_.folder(), start, pages, seriesSuffix());
         if (k > pages) {
+            // Only the files the question is about; one that appears later
+            // keeps its name.
+            QStringList existing;
+            for (int i = 0; i < pages; ++i) {
+                const QString name = captureFileName(c_.folder(), start + i, seriesSuffix());
+                if (QFileInfo::exists(name)) existing << name;
+            }
             if (!s_.op().askYesNo(tr("既存のファイルに上書きしますか。"),
                                   QStringLiteral("REZarudo"))) {
                 c_.setSpinFileNum(static_cast<int>(qMin<qint64>(start + k - pages, INT_MAX)));
                 return;
             }
+            replaceAllowed_ = existing;
         }
     }
     captureStep();
@@ -141,6 +152,7 @@ void CaptureSeries::captureStep()
     }
 
     const bool firstPicture = f.captureIdle && captureIndex_ == 0;
+    if (firstPicture) savedPictures_.clear();
     f.captureIdle = false;
     s_.setStatus(tr("Display取得中 %1").arg(captureCount_ + 1));
     // A picture cut off earlier (the link went down) is not kept, and the
@@ -155,23 +167,31 @@ void CaptureSeries::captureStep()
     if (c_.saveChecked()) {
         const QString folder = c_.folder();
         const QString suffix = seriesSuffix();
+        saving_ = true;
+        namesFolder_ = folder;
+        namesSuffix_ = suffix;
         if (!c_.manualNumbering()) {
             if (!namesReady_) {
                 autoNumberBase_ = autoNumberSearch(folder, pageCount_, suffix);
-                for (int i = 0; i < pageCount_; ++i)
-                    captureNames_[i] = captureFileName(folder, autoNumberBase_ + i, suffix);
+                for (int i = 0; i < pageCount_; ++i) {
+                    captureNumbers_[i] = autoNumberBase_ + i;
+                    captureNames_[i] = captureFileName(folder, captureNumbers_[i], suffix);
+                }
                 namesReady_ = true;
                 c_.setStatusBarText(tr("保存先 ") + captureNames_[0] + QStringLiteral("～"));
             }
         } else {
             const qint64 start = c_.spinFileNum();
-            for (int i = 0; i < pageCount_; ++i)
+            for (int i = 0; i < pageCount_; ++i) {
+                captureNumbers_[i] = start + i;
                 captureNames_[i] = captureFileName(folder, start + i, suffix);
+            }
             namesReady_ = true;
         }
         // A DISP line of a script takes one picture.
         if (f.stepsRunning) f.stopRequested = true;
     } else {
+        saving_ = false;
         if (!c_.autoChecked()) f.stopRequested = true;
         captureNames_[captureIndex_] = scratchFile();
         c_.setStatusBarText(QString());
@@ -187,9 +207,10 @@ void CaptureSeries::captureStep()
     s_.closeTransferFile();
     s_.transferFile.setFileName(part);
     const bool png = name.endsWith(QLatin1String(".png"));
-    if (name.isEmpty() || part.isEmpty() || !canReplace(name) || (png && !pngEncoder_) ||
+    if (name.isEmpty() || part.isEmpty() || !canWrite(name) || (png && !pngEncoder_) ||
         !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         s_.op().message(tr("ファイルが開けません"), QString());
+        if (captureCount_ > 0) reportCutShort();
         endCaptureSeries();
         return;
     }
@@ -238,14 +259,6 @@ void CaptureSeries::onDisplayReply()
     completePicture();
 }
 
-bool CaptureSeries::canReplace(const QString& path)
-{
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) return false;
-    probe.cancelWriting();
-    return true;
-}
-
 bool CaptureSeries::convertInto(const QString& part, const QString& target) const
 {
     QFile from(part);
@@ -253,29 +266,45 @@ bool CaptureSeries::convertInto(const QString& part, const QString& target) cons
     from.close();
     QFile::remove(part);
     const QByteArray png = bitmap.isEmpty() || !pngEncoder_ ? QByteArray() : pngEncoder_(bitmap);
-    if (png.isEmpty()) return false;
     // Written whole beside the target and then put in its place, like a bitmap.
-    QSaveFile to(target);
-    return to.open(QIODevice::WriteOnly) && to.write(png) == png.size() && to.commit();
+    return !png.isEmpty() && writeWhole(target, png);
 }
 
-bool CaptureSeries::moveInto(const QString& part, const QString& target)
+bool CaptureSeries::placePicture()
 {
-    // On one file system the rename replaces the target in one step.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) ==
-        0)
-        return true;
-    QFile from(part);
-    QSaveFile to(target);
-    bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly);
-    while (ok && !from.atEnd()) {
-        const QByteArray block = from.read(64 * 1024);
-        ok = !block.isEmpty() && to.write(block) == block.size();
+    QString& target = captureNames_[captureIndex_];
+    bool reserved = false;
+    if (saving_ && !replaceAllowed_.contains(target)) {
+        // The name is created before the picture goes in: of two programs
+        // saving into one folder, each keeps its own picture.
+        qint64 number = captureNumbers_[captureIndex_];
+        QString name = target;
+        while (!(reserved = createNew(name))) {
+            const QFileInfo taken(name);
+            if (!taken.exists() && !taken.isSymLink()) break; // the folder refuses
+            name = captureFileName(namesFolder_, ++number, namesSuffix_);
+        }
+        if (!reserved) {
+            QFile::remove(openPicture_);
+            return false;
+        }
+        if (name != target) {
+            // The rest of the series follows on from the number taken.
+            const qint64 shift = number - captureNumbers_[captureIndex_];
+            for (int i = captureIndex_; i < maxPages; ++i) {
+                captureNumbers_[i] += shift;
+                if (!captureNames_[i].isEmpty())
+                    captureNames_[i] =
+                        captureFileName(namesFolder_, captureNumbers_[i], namesSuffix_);
+            }
+            c_.setStatusBarText(tr("保存先 ") + target);
+        }
     }
-    ok = ok && to.commit();
-    from.close();
-    QFile::remove(part);
-    return ok;
+    const bool placed = target.endsWith(QLatin1String(".png")) ? convertInto(openPicture_, target)
+                                                               : moveWhole(openPicture_, target);
+    // The empty file that held the name is ours.
+    if (!placed && reserved) QFile::remove(target);
+    return placed;
 }
 
 void CaptureSeries::completePicture()
@@ -283,21 +312,16 @@ void CaptureSeries::completePicture()
     link::LinkFlags& f = s_.flags;
     if (!s_.transferFile.flush()) writeFailed_ = true;
     s_.closeTransferFile(writeFailed_);
-    const QString& target = captureNames_[captureIndex_];
-    if (!writeFailed_) {
-        const bool placed = target.endsWith(QLatin1String(".png"))
-                                ? convertInto(openPicture_, target)
-                                : moveInto(openPicture_, target);
-        if (!placed) writeFailed_ = true;
-    }
+    if (!writeFailed_ && !placePicture()) writeFailed_ = true;
     openPicture_.clear();
     f.bitmapStarted = false;
     if (writeFailed_) {
         // A short file is no picture: nothing is shown and the series ends.
+        reportCutShort();
         endCaptureSeries();
-        s_.setStatus(tr("Display取得失敗"));
         return;
     }
+    if (saving_) savedPictures_ << captureNames_[captureIndex_];
     s_.setStatus(tr("Display表示 %1").arg(captureCount_ + 1));
     emit pictureCompleted(captureNames_[captureIndex_]);
     ++captureIndex_;
@@ -319,6 +343,7 @@ void CaptureSeries::endCaptureSeries(bool replyCompleted)
     s_.install(ReplyHandler::ignoreReply);
     s_.blockReceived = 0;
     namesReady_ = false;
+    replaceAllowed_.clear();
     f.linkIdle = true;
     f.captureIdle = true;
     s_.progress.end(this);
@@ -339,8 +364,30 @@ void CaptureSeries::dropPicture()
 void CaptureSeries::abandonPicture()
 {
     dropPicture();
+    reportCutShort();
     endCaptureSeries();
-    s_.setStatus(tr("Display取得失敗"));
+}
+
+void CaptureSeries::reportCutShort()
+{
+    // The picture named there was never written.
+    c_.setStatusBarText(QString());
+    if (!saving_ || pageCount_ < 2) {
+        s_.setStatus(tr("Display取得失敗"));
+        return;
+    }
+    QStringList names;
+    for (const QString& path : std::as_const(savedPictures_))
+        names << QFileInfo(path).fileName();
+    const QString kept = names.isEmpty()
+                             ? QString()
+                             : QDir::toNativeSeparators(QFileInfo(savedPictures_[0]).path()) +
+                                   QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    s_.setStatus(tr("Display取得中断: %1枚中%2枚保存 %3")
+                     .arg(pageCount_)
+                     .arg(savedPictures_.size())
+                     .arg(kept)
+                     .trimmed());
 }
 
 void CaptureSeries::handlerInstalled(ReplyHandler handler)
@@ -355,6 +402,8 @@ void CaptureSeries::handlerInstalled(ReplyHandler handler)
     captureCount_ = 0;
     captureIndex_ = 0;
     namesReady_ = false;
+    replaceAllowed_.clear();
+    c_.setStatusBarText(QString());
     s_.flags.captureIdle = true;
     s_.progress.end(this);
 }

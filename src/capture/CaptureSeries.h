@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -84,12 +85,14 @@ private:
     void dropPicture();
     void handlerInstalled(link::ReplyHandler handler);
     void completePicture();
-    // Whether a picture may be written under this name, without touching it.
-    static bool canReplace(const QString& path);
-    // The whole picture takes the name of its file.
-    static bool moveInto(const QString& part, const QString& target);
+    // The whole picture takes its name: a numbered name no file has (the
+    // next free number when another program took this one meanwhile), or
+    // one the operator agreed to replace, or the scratch file.
+    bool placePicture();
     // The whole picture becomes a PNG file under its name.
     bool convertInto(const QString& part, const QString& target) const;
+    // A series that ends before its last picture says what it kept.
+    void reportCutShort();
     // Numbered pictures of the page are saved in its format; a script's DISP
     // keeps to D<n>.bmp, which scripts rely on.
     QString seriesSuffix() const;
@@ -100,6 +103,16 @@ private:
     link::Session& s_;
     CaptureControls& c_;
     QStringList captureNames_;
+    // The series saves its pictures: under these numbers, in this folder,
+    // with this suffix.
+    bool saving_ = false;
+    QList<qint64> captureNumbers_;
+    QString namesFolder_;
+    QString namesSuffix_;
+    // Pictures this series has saved, under the names they took.
+    QStringList savedPictures_;
+    // Files the operator agreed to replace ("既存のファイルに上書きしますか。").
+    QStringList replaceAllowed_;
     int captureCount_ = 0;
     int captureIndex_ = 0;
     int pageCount_ = 1;

@@ -2,6 +2,7 @@ list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CaptureControls.h ${CMAKE_CURRENT_LIST_DIR}/CaptureControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaptureSeries.h ${CMAKE_CURRENT_LIST_DIR}/CaptureSeries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FolderList.h ${CMAKE_CURRENT_LIST_DIR}/FolderList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFiles.h ${CMAKE_CURRENT_LIST_DIR}/PictureFiles.cpp
 )
 list(APPEND RZ_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CapturePanel.h ${CMAKE_CURRENT_LIST_DIR}/CapturePanel.cpp

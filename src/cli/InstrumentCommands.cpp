@@ -8,6 +8,7 @@
 #include "cli/RunFolder.h"
 #include "setupfiles/SetupFileNames.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -787,8 +788,20 @@ int InstrumentCommands::capture()
     c.setManualNumbering(false);
     c.setAutoChecked(count > 1);
     c.setPageNum(count);
-    // Pictures to convert are kept in the scratch folder first.
-    c.setFolder(png ? scratch_ : folder);
+    // The series names and writes the pictures itself, the way the window
+    // saves them: each under a number no file had, beside the window's or
+    // another run's pictures in the same folder.
+    c.setPictureFormat(png ? capture::CaptureControls::PictureFormat::Png
+                           : capture::CaptureControls::PictureFormat::Bmp);
+    c.setFolder(folder);
+    core_->capture().setPngEncoder([](const QByteArray& bitmap) {
+        const QImage image = QImage::fromData(bitmap, "BMP");
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return QByteArray();
+        return bytes;
+    });
     QStringList pictures;
     // The connection lives as long as the list it fills.
     QObject scope;
@@ -805,33 +818,10 @@ int InstrumentCommands::capture()
     console_.endProgress();
     // A series the link cut ends as idle as a finished one.
     if (ok && pictures.size() < count && (linkLost_ || socketFailed_)) ok = false;
-    if (!ok) {
-        for (const QString& p : std::as_const(pictures))
-            if (!png) console_.out(p);
-        return linkFailure(QStringLiteral("capturing"));
-    }
+    for (const QString& p : std::as_const(pictures))
+        console_.out(p);
+    if (!ok) return linkFailure(QStringLiteral("capturing"));
     closeLink();
-    if (!png) {
-        for (const QString& p : std::as_const(pictures))
-            console_.out(p);
-    } else {
-        const int base =
-            capture::CaptureSeries::autoNumberSearch(folder, count, QStringLiteral(".png"));
-        for (int i = 0; i < pictures.size(); ++i) {
-            const QString name =
-                capture::CaptureSeries::captureFileName(folder, base + i, QStringLiteral(".png"));
-            QImage image(pictures[i]);
-            if (image.isNull())
-                return console_.fail(InstrumentFailed,
-                                     QStringLiteral("%1: the picture is no bitmap").arg(name));
-            QSaveFile out(name);
-            if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
-                return console_.fail(
-                    LocalFailed,
-                    QStringLiteral("%1: cannot write: %2").arg(name, out.errorString()));
-            console_.out(name);
-        }
-    }
     if (pictures.size() < count)
         return console_.fail(
             InstrumentFailed,

@@ -103,10 +103,11 @@ void Transfer::onGetFileReply()
     s_.blockReceived += static_cast<int>(n);
     if (s_.blockReceived < s_.expectedLength) return;
 
-    const bool whole = s_.transferFile.isOpen() && s_.transferFile.flush() &&
-                       s_.transferFile.size() == s_.expectedLength && s_.expectedLength > 0;
-    s_.closeTransferFile();
     const PendingDownload d = std::exchange(download_, {});
+    const bool whole = s_.transferFile.isOpen() && s_.transferFile.flush() &&
+                       s_.transferFile.size() == s_.expectedLength && s_.expectedLength > 0 &&
+                       (d.length == 0 || s_.expectedLength == d.length);
+    s_.closeTransferFile();
     s_.install(ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
     if (!d.temp.isEmpty()) finishUserDownload(d, whole);
@@ -143,7 +144,10 @@ void Transfer::finishUserDownload(const PendingDownload& d, bool whole)
                   target.write(temp.readAll()) == temp.size() && target.commit();
     }
     link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
-    if (written) return;
+    if (written) {
+        emit downloadWritten(d.target);
+        return;
+    }
     if (!whole) {
         // An empty block is the instrument's answer for a missing file.
         s_.setStatus(QStringLiteral("Error"));
@@ -162,7 +166,7 @@ void Transfer::discardUserDownload()
     link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
 }
 
-Transfer::DownloadStart Transfer::downloadTo(const QString& target)
+Transfer::DownloadStart Transfer::downloadTo(const QString& target, int length)
 {
     // A capture series writes its pictures through the transfer file.
     if (!s_.flags.connected || !s_.flags.linkIdle || s_.flags.renameInProgress ||
@@ -188,6 +192,7 @@ Transfer::DownloadStart Transfer::downloadTo(const QString& target)
         return DownloadStart::CannotWrite;
     }
     d.target = target;
+    d.length = length;
     // The link may be found lost while the command goes out; then no reply
     // will come, and nothing of the fetch may stay behind.
     if (!requestDownload() || !s_.flags.connected) {

@@ -35,8 +35,9 @@ public:
     // Fetches transferSource into a file the user chose. The file arrives in
     // the scratch area and replaces `target` only once it is whole; a cut or
     // a bad reply leaves `target` as it was. Refused (a beep) while the link
-    // is down or busy or another transfer is under way.
-    DownloadStart downloadTo(const QString& target);
+    // is down or busy or another transfer is under way. With `length`, a
+    // block of any other length is a bad reply too.
+    DownloadStart downloadTo(const QString& target, int length = 0);
 
     // "PCへ保存".
     void PC1Click();
@@ -83,12 +84,15 @@ signals:
     void renameEnded();
     // A file block was not a file block; the download ended without a file.
     void downloadFailed();
+    // A fetch into a user's file has replaced that file.
+    void downloadWritten(const QString& target);
 
 private:
     struct PendingDownload {
         QString folder; // operation folder in the scratch area
         QString temp;   // where the bytes arrive
         QString target; // the user's file, replaced when whole
+        int length = 0; // the block must be this long; 0: any length
     };
 
     // A file is still arriving into transferFile.
