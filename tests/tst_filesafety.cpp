@@ -123,31 +123,49 @@ void FileSafetyTest::runEndsAnOpenRename()
 
 void FileSafetyTest::renameBesideUsersFiles_data()
 {
+    QTest::addColumn<QString>("users");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QByteArray>("listedBase");
-    QTest::newRow("a user's notes") << "notes.txt" << QByteArray("notes");
-    QTest::newRow("the settings file") << "rezarudo.INI" << QByteArray("rezarudo");
-    QTest::newRow("the scratch copy's name") << "stocfile.set" << QByteArray("stocfile");
+    QTest::addColumn<QByteArray>("listedBase"); // empty: the name is refused
+    QTest::newRow("a user's notes") << "notes.txt"
+                                    << "notes" << QByteArray("notes");
+    QTest::newRow("the settings file") << "rezarudo.INI"
+                                       << "rezarudo" << QByteArray("rezarudo");
+    QTest::newRow("the scratch copy's name") << "stocfile.set"
+                                             << "stocfile.set" << QByteArray("stocfile");
+    // A name with another extension would be cut at its ".": refused.
+    QTest::newRow("the notes' own name") << "notes.txt"
+                                         << "notes.txt" << QByteArray();
 }
 
 // The typed name never meets a file beside the program: those stay as
 // they are, and the renamed file reaches the instrument whole.
 void FileSafetyTest::renameBesideUsersFiles()
 {
+    QFETCH(QString, users);
     QFETCH(QString, typed);
     QFETCH(QByteArray, listedBase);
     SimCore t(QStringLiteral("127.0.0.233"));
-    const QString users = t.folder() + typed;
-    QVERIFY(writeFile(users, "the user's own"));
+    const QString usersFile = t.folder() + users;
+    QVERIFY(writeFile(usersFile, "the user's own"));
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     const QByteArray original = t.sim->file(Store::Internal, "S0000001");
     QVERIFY(openRename(t, QStringLiteral("S0000001.set")));
     t.core->transfer().renameEntered(typed);
+    if (listedBase.isEmpty()) {
+        QCOMPARE(t.op.count(QStringLiteral("message")), 1);
+        QVERIFY(t.session().flags.renameInProgress);
+        t.core->transfer().renameAbandoned();
+        QVERIFY(t.waitIdle());
+        QCOMPARE(t.sim->file(Store::Internal, "S0000001"), original);
+        QCOMPARE(readFile(usersFile), QByteArray("the user's own"));
+        QCOMPARE(t.scratchFiles(), QStringList{});
+        return;
+    }
     QVERIFY(waitFor([&] { return !t.sim->file(Store::Internal, listedBase).isEmpty(); }));
     QVERIFY(t.waitIdle());
     QCOMPARE(t.sim->file(Store::Internal, listedBase), original);
-    QCOMPARE(readFile(users), QByteArray("the user's own"));
+    QCOMPARE(readFile(usersFile), QByteArray("the user's own"));
     QCOMPARE(t.scratchFiles(), QStringList{});
 }
 

@@ -329,11 +329,13 @@ void KxctlTest::put()
     QVERIFY(writeFile(two, setupBytes(6).left(100)));
     const QByteArray window = b.window([&] {
         if (!b.list(StoreListing::Card)) return false;
+        // The short file is sent once the operator says Yes to its size.
+        b.t.op.yesNoAnswers.enqueue(true);
         b.t.core->dropFiles({one, two});
         return waitFor([&] { return b.t.sim->listing(Store::Card).size() == 3; }) && b.idle();
     });
     Result r;
-    QCOMPARE(b.kxctl({"put", "card", one, two}, &r), window);
+    QCOMPARE(b.kxctl({"put", "--force", "card", one, two}, &r), window);
     CHECK_SUCCESS(r);
     QCOMPARE(b.t.sim->file(Store::Card, "S0000005"), setupBytes(5));
     QCOMPARE(b.t.sim->file(Store::Card, "AB"), setupBytes(6).left(100) + QByteArray(104, '\0'));

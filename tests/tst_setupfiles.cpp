@@ -328,8 +328,11 @@ void SetupFilesTest::uploadShortFileIsPaddedAndListed()
     QStringList statuses;
     connect(&t.session(), &rz::link::Session::statusChanged,
             [&](const QString& s) { statuses << s; });
+    // Not a setup file's size: sent as before once the operator says Yes.
+    t.op.yesNoAnswers.enqueue(true);
     t.core->dropFiles({path});
     QVERIFY(t.sim->waitForReceived(":CARD:STUP:LST?\n"));
+    QCOMPARE(t.op.count(QStringLiteral("yesno")), 1);
     QVERIFY(t.waitIdle());
     QByteArray block = content + QByteArray(104, '\0');
     QCOMPARE(t.sim->received(),

@@ -279,9 +279,12 @@ void SetupFilesPanelTest::menuEnabling()
     p.clickRow(0);
     QCOMPARE(p.panel.Set_Recall->isEnabled(), enabled);
     QCOMPARE(p.panel.Save2->menuAction()->isEnabled(), enabled);
-    // The other items do not depend on the store.
-    for (QAction* a : {p.panel.PC1, p.panel.Paste1, p.panel.Delete1, p.panel.Rename1})
+    // The other items do not depend on the store; delete and rename need
+    // the newer command set.
+    for (QAction* a : {p.panel.PC1, p.panel.Paste1})
         QVERIFY(a->isEnabled());
+    for (QAction* a : {p.panel.Delete1, p.panel.Rename1})
+        QCOMPARE(a->isEnabled(), version != "1.10");
 }
 
 // A right-click away from any row leaves no row the menu could act on: the
@@ -642,7 +645,10 @@ void SetupFilesPanelTest::renameRefusedUnderOlderSet()
     QVERIFY(p.list(StoreListing::Internal));
     p.clickRow(0);
     p.t.sim->clearLog();
+    // The item is not offered; the core refuses it all the same.
+    QVERIFY(!p.panel.Rename1->isEnabled());
     p.choose(p.panel.Rename1);
+    p.panel.Rename1Click();
     QVERIFY(p.panel.renameEdit->isHidden());
     QVERIFY(!p.t.session().flags.renameInProgress);
     QCOMPARE(p.t.op.count(QStringLiteral("beep")), 1);
@@ -678,6 +684,8 @@ void SetupFilesPanelTest::pasteTwoFiles()
     auto* mime = new QMimeData;
     mime->setUrls({QUrl::fromLocalFile(pathA), QUrl::fromLocalFile(pathB)});
     QGuiApplication::clipboard()->setMimeData(mime);
+    // NEXT.set is 100 bytes: sent once the operator says Yes.
+    p.t.op.yesNoAnswers.enqueue(true);
     p.t.sim->clearLog();
     p.choose(p.panel.Paste1);
     QVERIFY(waitFor([&] { return p.t.core->listing().entries().contains("    NEXT.set"); }));

@@ -542,6 +542,26 @@ The connection to %2 will be closed.</translation>
         <source>%1 削除</source>
         <translation>%1 deleted</translation>
     </message>
+    <message>
+        <source>%1 は既にあります。置き換えますか？</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイル名がありません。</source>
+        <translation>There is no file name.</translation>
+    </message>
+    <message>
+        <source>%1 は8文字を超えています。8文字までの名前にして下さい。</source>
+        <translation>%1 is longer than 8 characters. Please give a name of up to 8 characters.</translation>
+    </message>
+    <message>
+        <source>%1 には名前に使えない文字があります（空白、制御文字、. / \）。</source>
+        <translation>%1 holds characters a name cannot have (blanks, control characters, . / \).</translation>
+    </message>
+    <message>
+        <source>%1: この機種（旧コマンドセット）にはSと7桁の数字の名前でだけ保存できます。</source>
+        <translation>%1: this instrument (older command set) saves only under S and 7 digits.</translation>
+    </message>
 </context>
 <context>
     <name>rz::setupfiles::SetupFilesPanel</name>
@@ -640,10 +660,6 @@ is not a setup file.</translation>
         <translation>Source file error</translation>
     </message>
     <message>
-        <source>PC→KX 中断: 残り%1ファイル</source>
-        <translation>PC→KX stopped: %1 files left</translation>
-    </message>
-    <message>
         <source>名前の変更</source>
         <translation>Rename</translation>
     </message>
@@ -656,16 +672,23 @@ is not a setup file.</translation>
         <translation>Rename stopped: the copy is in %1</translation>
     </message>
     <message>
-        <source>%1 は既にあります。置き換えますか？</source>
-        <translation>%1 already exists. Replace it?</translation>
-    </message>
-    <message>
         <source>Rename中断: %1 はKXに残っています</source>
         <translation>Rename stopped: %1 is still on the KX</translation>
     </message>
     <message>
         <source>Rename確認できません: %1 に保存</source>
         <translation>Rename not confirmed: the copy is in %1</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::UploadQueue</name>
+    <message>
+        <source>%1 は%2バイトで、SETUPファイル（%3バイト）ではありません。%4 として送りますか？</source>
+        <translation>%1 is %2 bytes long, not a SETUP file (%3 bytes). Send it as %4?</translation>
+    </message>
+    <message>
+        <source>PC→KX 中断: 残り%1ファイル</source>
+        <translation>PC→KX stopped: %1 files left</translation>
     </message>
 </context>
 </TS>

@@ -22,6 +22,8 @@ public:
     QString setupNameAnswer;
 
     int beeps = 0;
+    // Yes/No questions asked, of those shown.
+    int questions = 0;
     // Messages and questions, in order.
     QStringList shown;
     // Told of each message and question as it comes.
@@ -31,6 +33,7 @@ public:
     void message(const QString& text, const QString&) override { show(text); }
     bool askYesNo(const QString& text, const QString&, DefaultButton) override
     {
+        ++questions;
         show(text);
         return yesNoAnswer;
     }

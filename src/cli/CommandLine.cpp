@@ -25,6 +25,7 @@ const QList<OptionRule>& options()
         {nullptr, "--format", true, {"capture"}},
         {nullptr, "--range", true, {"discover"}},
         {nullptr, "--timeout", true, {"discover"}},
+        {nullptr, "--force", false, {"put"}},
     };
     return list;
 }
@@ -112,6 +113,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             c.help = true;
         } else if (longName == QLatin1String("--json")) {
             c.json = true;
+        } else if (longName == QLatin1String("--force")) {
+            c.force = true;
         } else if (longName == QLatin1String("--output")) {
             c.output = g.value;
         } else if (longName == QLatin1String("--count")) {

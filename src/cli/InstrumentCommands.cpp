@@ -42,23 +42,21 @@ QString baseName(const QString& name)
     return name.endsWith(kSetSuffix) ? name.chopped(kSetSuffix.size()) : name;
 }
 
-// A name the instrument can take for a new file: 1 to 8 printable ASCII
-// characters, none of them a "." (the name ends at the first one) or a path
-// separator.
-bool validNewName(const QString& base)
+// Why `given` (a name, or a file whose name is taken) is no name a setup
+// file may be sent under: the window's own rule, in words.
+QString nameProblem(const QString& given, const QString& name, setupfiles::SetupNameFault fault)
 {
-    if (base.isEmpty() || base.size() > 8) return false;
-    for (const QChar c : base)
-        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f || c == QLatin1Char('.') ||
-            c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return false;
-    return true;
-}
-
-bool olderSetName(const QString& base)
-{
-    static const QRegularExpression pattern(QStringLiteral("^S[0-9]{7}$"));
-    return pattern.match(base).hasMatch();
+    using setupfiles::SetupNameFault;
+    QString why;
+    if (fault == SetupNameFault::Empty)
+        why = QStringLiteral("there is no name");
+    else if (fault == SetupNameFault::TooLong)
+        why = QStringLiteral("%1 is longer and would be cut").arg(name);
+    else
+        why = QStringLiteral("%1 holds a blank, a control character, \".\", \"/\" or \"\\\"")
+                  .arg(name);
+    return QStringLiteral("%1: a setup name is 1 to 8 characters (letters, digits, signs); %2")
+        .arg(given, why);
 }
 
 // A dotted IPv4 address: four numbers of 0-255, nothing else.
@@ -433,12 +431,10 @@ int InstrumentCommands::save()
     takeStore(1);
     if (args_.size() != 1)
         return console_.fail(UsageError, QStringLiteral("save wants [internal|card] NAME"));
-    const QString base = baseName(args_[0]);
-    if (!validNewName(base))
-        return console_.fail(
-            UsageError,
-            QStringLiteral("%1: a setup name is 1 to 8 characters (letters, digits, signs)")
-                .arg(args_[0]));
+    const QString base = setupfiles::typedSetupName(args_[0]);
+    const setupfiles::SetupNameFault fault = setupfiles::setupNameFault(base);
+    if (fault != setupfiles::SetupNameFault::None)
+        return console_.fail(UsageError, nameProblem(args_[0], base, fault));
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
     StoreListing& l = core_->listing();
@@ -449,7 +445,7 @@ int InstrumentCommands::save()
                              QStringLiteral("this instrument (older command set) saves in the "
                                             "internal store only"));
     }
-    if (older && !olderSetName(base)) {
+    if (older && setupfiles::setupNameFault(base, true) != setupfiles::SetupNameFault::None) {
         closeLink();
         return console_.fail(InstrumentFailed,
                              QStringLiteral("this instrument (older command set) saves only "
@@ -593,18 +589,41 @@ int InstrumentCommands::put()
     int status = Success;
     takeStore(1);
     if (args_.isEmpty())
-        return console_.fail(UsageError, QStringLiteral("put wants [internal|card] FILE..."));
+        return console_.fail(UsageError,
+                             QStringLiteral("put wants [internal|card] [--force] FILE..."));
+    const bool force = line_.force;
+    QStringList names;
     for (const QString& path : std::as_const(args_)) {
         QString why;
         if (!readableFile(path, &why))
             return console_.fail(UsageError, QStringLiteral("%1: %2").arg(path, why));
+        // The same rule as the window's drop: the name is the file name up
+        // to its first ".", and it goes only whole.
+        const QString name = setupfiles::fileSetupName(path);
+        const setupfiles::SetupNameFault fault = setupfiles::setupNameFault(name);
+        if (fault != setupfiles::SetupNameFault::None)
+            return console_.fail(UsageError, nameProblem(path, name, fault));
+        if (names.contains(name) && !force)
+            return console_.fail(UsageError,
+                                 QStringLiteral("%1: a file named %2 is already among the files "
+                                                "to put; --force sends both, the last one stays")
+                                     .arg(path, name + kSetSuffix));
+        names << name;
         const qint64 size = QFileInfo(path).size();
+        if (size == kSetupFileSize) continue;
+        if (!force)
+            return console_.fail(UsageError,
+                                 QStringLiteral("%1: %2 bytes, not a setup file (%3 bytes); "
+                                                "--force sends it anyway")
+                                     .arg(path)
+                                     .arg(size)
+                                     .arg(kSetupFileSize));
         if (size < kSetupFileSize)
             console_.warn(QStringLiteral("%1: %2 bytes; zeros fill it up to %3")
                               .arg(path)
                               .arg(size)
                               .arg(kSetupFileSize));
-        else if (size > kSetupFileSize)
+        else
             console_.warn(QStringLiteral("%1: %2 bytes; only the first %3 are sent")
                               .arg(path)
                               .arg(size)
@@ -612,15 +631,32 @@ int InstrumentCommands::put()
     }
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    // Nothing listed is replaced unless asked for; then nothing at all goes.
+    if (!force) {
+        for (const QString& name : std::as_const(names)) {
+            if (findEntry(name) < 0) continue;
+            closeLink();
+            return console_.fail(InstrumentFailed,
+                                 QStringLiteral("%1 already exists in the %2 store; --force "
+                                                "replaces it")
+                                     .arg(name + kSetSuffix, storeName()));
+        }
+    }
+    // The window's questions (replace, not a setup file's size): --force is
+    // the Yes.
+    op_.yesNoAnswer = force;
     const int before = listings_;
     const int count = static_cast<int>(args_.size());
     const auto done = [&] { return listings_ - before; };
+    const auto refused = [&] {
+        return op_.beeps > 0 || op_.shown.size() > op_.questions || (!force && op_.questions > 0);
+    };
     // The files go as files dropped on the list: one exchange, listing
     // included, after the other.
     core_->dropFiles(args_);
     const bool ok = waitUntil(
         [&] {
-            return (done() >= count || op_.beeps > 0 || !op_.shown.isEmpty()) &&
+            return (done() >= count || refused()) &&
                    core_->session().replyHandler() == ReplyHandler::ignoreReply;
         },
         replySilenceMs,
@@ -628,16 +664,15 @@ int InstrumentCommands::put()
     console_.endProgress();
     if (!ok) return linkFailure(QStringLiteral("sending files"));
     closeLink();
-    if (op_.beeps > 0 || !op_.shown.isEmpty())
+    if (refused())
         return console_.fail(
             InstrumentFailed,
             QStringLiteral("the instrument took %1 of %2 files").arg(done()).arg(count));
-    for (const QString& path : std::as_const(args_)) {
-        const QString name = setupfiles::Transfer::uploadName(path);
-        if (findEntry(name) < 0)
+    for (int i = 0; i < names.size(); ++i) {
+        if (findEntry(names[i]) < 0)
             return console_.fail(InstrumentFailed,
                                  QStringLiteral("%1 is not listed after sending %2")
-                                     .arg(name.trimmed() + kSetSuffix, path));
+                                     .arg(names[i] + kSetSuffix, args_[i]));
     }
     return Success;
 }
@@ -649,12 +684,10 @@ int InstrumentCommands::rename()
     if (args_.size() != 2)
         return console_.fail(UsageError, QStringLiteral("rename wants [internal|card] OLD NEW"));
     const QString oldName = baseName(args_[0]) + kSetSuffix;
-    const QString newBase = baseName(args_[1]);
-    if (!validNewName(newBase))
-        return console_.fail(
-            UsageError,
-            QStringLiteral("%1: a setup name is 1 to 8 characters (letters, digits, signs)")
-                .arg(args_[1]));
+    const QString newBase = setupfiles::typedSetupName(args_[1]);
+    const setupfiles::SetupNameFault fault = setupfiles::setupNameFault(newBase);
+    if (fault != setupfiles::SetupNameFault::None)
+        return console_.fail(UsageError, nameProblem(args_[1], newBase, fault));
     const QString newName = newBase + kSetSuffix;
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
@@ -722,6 +755,12 @@ int InstrumentCommands::sort()
         return console_.fail(UsageError, QStringLiteral("sort takes only internal or card"));
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    if (core_->session().flags.oldFirmware) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) cannot delete, "
+                                            "so it cannot sort"));
+    }
     const QStringList listed = core_->listing().entries();
     const int count = static_cast<int>(listed.size());
     // An empty store has nothing to sort (the sort itself would wait for

@@ -39,16 +39,22 @@ const QMap<QString, Help>& helps()
             "replaced only once the whole file has arrived. Without FILE, or with a\n"
             "folder, NAME must make a plain file name there (no \"/\", no \"..\",\n"
             "no control characters); for any other name give FILE."}},
-        {"put", {"put [internal|card] FILE...",
+        {"put", {"put [internal|card] [--force] FILE...",
             "Copies setup files from the PC into the store, each under its own\n"
-            "name: the file name up to its first \".\", at most 8 characters. The\n"
-            "instrument takes 204 bytes; a shorter file is filled up with zeros."}},
+            "name: the file name up to its first \".\", 1 to 8 characters (letters,\n"
+            "digits, signs; a longer name is refused, never cut). Refused, before\n"
+            "anything is sent, when a name is already listed in the store or a file\n"
+            "is not 204 bytes long. --force replaces listed files and sends any\n"
+            "size: a shorter file filled up with zeros, of a longer one the first\n"
+            "204 bytes."}},
         {"rename", {"rename [internal|card] OLD NEW",
             "Renames a setup file: copies it to the PC, deletes it on the\n"
-            "instrument and writes it back under the new name."}},
+            "instrument and writes it back under the new name (not possible with\n"
+            "the older command set)."}},
         {"sort", {"sort [internal|card]",
             "Rewrites the store's setup files in ascending name order (copies\n"
-            "every file to the PC, deletes them all, writes them back in order)."}},
+            "every file to the PC, deletes them all, writes them back in order).\n"
+            "Not possible with the older command set, which cannot delete."}},
         {"capture", {"capture [-n|--count N] [--format bmp|png] [-o|--output DIR]",
             "Saves N (1 to 20, default 1) pictures of the instrument's screen into\n"
             "DIR (default: the current folder) as DN.bmp or DN.png, numbered from\n"

@@ -1,5 +1,7 @@
 #include "setupfiles/SetupFileOps.h"
 
+#include "setupfiles/SetupFileNames.h"
+
 #include <QFileInfo>
 
 namespace rz::setupfiles
@@ -79,18 +81,55 @@ void SetupFileOps::OverWriteClick()
 void SetupFileOps::NewClick()
 {
     if (s_.flags.stepsRunning) return;
-    if (s_.flags.oldFirmware) {
-        const QString text = s_.op().askSetupName(tr("(７桁のファイルＮｏ.)"), QStringLiteral("S"));
-        if (text.isNull()) return;
-        s_.transferTarget = QStringLiteral("S") + text;
+    const bool older = s_.flags.oldFirmware;
+    const QString text =
+        older ? s_.op().askSetupName(tr("(７桁のファイルＮｏ.)"), QStringLiteral("S"))
+              : s_.op().askSetupName(tr("(拡張子を除いて８文字)"), QStringLiteral(" "));
+    if (text.isNull()) return;
+    const QString name = older ? QStringLiteral("S") + text : typedSetupName(text);
+    // Nothing is sent under a name the instrument would cut or could not
+    // list, and nothing listed is replaced without a question.
+    if (!mayReplace(name, older, QStringLiteral("Save-New"))) return;
+    s_.transferTarget = name;
+    if (older)
         saveByNumber(s_.transferTarget);
-    } else {
-        const QString text =
-            s_.op().askSetupName(tr("(拡張子を除いて８文字)"), QStringLiteral(" "));
-        if (text.isNull()) return;
-        s_.transferTarget = text;
+    else
         saveByName(s_.transferTarget);
+}
+
+bool SetupFileOps::mayReplace(const QString& name, bool numbered, const QString& caption)
+{
+    const SetupNameFault fault = setupNameFault(name, numbered);
+    if (fault != SetupNameFault::None) {
+        s_.op().message(nameFaultText(fault, name), caption);
+        return false;
     }
+    return !isListed(listing_.entries(), name) ||
+           s_.op().askYesNo(replaceQuestion(name + QStringLiteral(".set")), caption,
+                            link::Operator::DefaultButton::No);
+}
+
+QString SetupFileOps::replaceQuestion(const QString& listedName)
+{
+    return tr("%1 は既にあります。置き換えますか？").arg(listedName.trimmed());
+}
+
+QString SetupFileOps::nameFaultText(SetupNameFault fault, const QString& name)
+{
+    switch (fault) {
+    case SetupNameFault::Empty:
+        return tr("ファイル名がありません。");
+    case SetupNameFault::TooLong:
+        return tr("%1 は8文字を超えています。8文字までの名前にして下さい。").arg(name);
+    case SetupNameFault::BadCharacter:
+        return tr("%1 には名前に使えない文字があります（空白、制御文字、. / \\）。").arg(name);
+    case SetupNameFault::NotANumber:
+        return tr("%1: この機種（旧コマンドセット）にはSと7桁の数字の名前でだけ保存できます。")
+            .arg(name);
+    case SetupNameFault::None:
+        break;
+    }
+    return {};
 }
 
 void SetupFileOps::saveByNumber(const QString& name)
@@ -122,6 +161,11 @@ void SetupFileOps::saveByName(const QString& name)
 
 void SetupFileOps::Delete1Click()
 {
+    // The older command set has no delete: refused before anything is asked.
+    if (s_.flags.oldFirmware) {
+        s_.op().beep();
+        return;
+    }
     const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Session.h"
+#include "setupfiles/SetupFileNames.h"
 #include "setupfiles/StoreListing.h"
 
 #include <QObject>
@@ -21,6 +22,7 @@ public:
     void OverWriteClick();
     void NewClick();
     // "削除": asks first, naming the file; No (the default) changes nothing.
+    // Refused (a beep) with the older command set, which cannot delete.
     void Delete1Click();
 
     // ":SRAM:STUP:NAME " for the root and "Internal", ":CARD:STUP:NAME " else.
@@ -34,6 +36,13 @@ public:
     // The name field of a name-addressed command: the first `width`
     // characters, NUL-padded.
     static QByteArray nameField(const QString& name, int width);
+
+    // Whether a new or replaced file may go to the selected store under
+    // `name`: the name rule (a message when broken), then, when the list
+    // shows the name, the question to replace it (No by default).
+    bool mayReplace(const QString& name, bool numbered, const QString& caption);
+    static QString replaceQuestion(const QString& listedName);
+    static QString nameFaultText(SetupNameFault fault, const QString& name);
 
     static constexpr int namePauseMs = 50;
     static constexpr int recallPauseMs = 100;

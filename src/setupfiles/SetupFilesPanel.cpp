@@ -321,8 +321,12 @@ void SetupFilesPanel::showMenuState()
 {
     const StoreListing& listing = *listing_;
     const bool row = listing.selectedRow() >= 0;
-    for (QAction* onRow : {PC1, Delete1, Rename1, OverWrite})
+    for (QAction* onRow : {PC1, OverWrite})
         onRow->setEnabled(row);
+    // The older command set cannot delete, and so cannot rename or sort.
+    for (QAction* deleting : {Delete1, Rename1})
+        deleting->setEnabled(row && listing.deleteEnabled());
+    SortBut->setEnabled(listing.deleteEnabled());
     Set_Recall->setEnabled(listing.recallEnabled() && row);
     Save2->menuAction()->setEnabled(listing.saveEnabled());
     FileList->setContextMenuPolicy(listing.popupAttached() ? Qt::CustomContextMenu

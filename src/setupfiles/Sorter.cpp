@@ -76,9 +76,10 @@ void Sorter::SortButClick()
         return;
     }
     // Only a store can be sorted, and only while nothing else moves files.
+    // The older command set cannot delete, so nothing would move.
     const int node = listing_.selectedNode();
     const auto& f = s_.flags;
-    if (!f.connected || !f.linkIdle || !f.captureIdle || transfer_.busy() ||
+    if (!f.connected || !f.linkIdle || !f.captureIdle || f.oldFirmware || transfer_.busy() ||
         (node != StoreListing::Internal && node != StoreListing::Card)) {
         s_.op().beep();
         return;

@@ -19,6 +19,19 @@ bool lessIgnoringCase(const QString& a, const QString& b)
 StoreListing::StoreListing(link::Session& session, QObject* parent) : QObject(parent), s_(session)
 {
     s_.setRoutine(link::ReplyHandler::onListReply, [this] { onListReply(); });
+    // The command set is known once an identification has been read (its
+    // handler has then finished); what the menu offers follows it.
+    connect(&s_, &link::Session::handlerInstalled, this, [this](link::ReplyHandler handler) {
+        if (handler != link::ReplyHandler::ignoreReply || olderSetShown_) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (olderSetShown_ || !s_.flags.oldFirmware) return;
+                olderSetShown_ = true;
+                emit menuStateChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool StoreListing::KXListChanging() const

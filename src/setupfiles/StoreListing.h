@@ -61,6 +61,8 @@ public:
     bool recallEnabled() const { return recallEnabled_; }
     bool saveEnabled() const { return saveEnabled_; }
     bool popupAttached() const { return popupAttached_; }
+    // Delete, rename and sort: the older command set has no delete.
+    bool deleteEnabled() const { return !s_.flags.oldFirmware; }
     void setPopupAttached(bool attached);
 
     // Called when a listing completes while the sort waits for it.
@@ -85,6 +87,8 @@ private:
     bool recallEnabled_ = true;
     bool saveEnabled_ = true;
     bool popupAttached_ = true;
+    // The command set the menu state was last told for.
+    bool olderSetShown_ = false;
     // An item cut off at the end of a receive, completed by the next one.
     QByteArray partialItem_;
     // The list as it stood before the listing under way.

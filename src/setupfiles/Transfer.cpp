@@ -23,7 +23,8 @@ bool isDigit(char c)
 
 Transfer::Transfer(link::Session& session, StoreListing& listing, SetupFileOps& ops,
                    QObject* parent)
-    : QObject(parent), s_(session), listing_(listing), ops_(ops)
+    : QObject(parent), s_(session), listing_(listing), ops_(ops),
+      queue_(session, listing, ops, *this)
 {
     s_.setRoutine(ReplyHandler::onGetFileReply, [this] { onGetFileReply(); });
     s_.setRoutine(ReplyHandler::onSendFileReply, [this] { onSendFileReply(); });
@@ -34,8 +35,8 @@ Transfer::Transfer(link::Session& session, StoreListing& listing, SetupFileOps& 
 
 bool Transfer::busy() const
 {
-    return queueRunning_ || !queue_.isEmpty() || s_.flags.renameInProgress ||
-           !renameListedName_.isEmpty() || !download_.temp.isEmpty();
+    return queue_.busy() || s_.flags.renameInProgress || !renameListedName_.isEmpty() ||
+           !download_.temp.isEmpty();
 }
 
 bool Transfer::downloadUnderWay() const
@@ -263,11 +264,7 @@ void Transfer::onSendFileReply()
         s_.setStatus(tr("PC→KX %1転送完了").arg(s_.transferTarget));
         listing_.requestListing();
     }
-    // Without a listing to wait for, queued uploads go on at once.
-    if (queueRunning_ && s_.replyHandler() != ReplyHandler::onListReply) {
-        queueRunning_ = false;
-        QMetaObject::invokeMethod(this, &Transfer::startNextUpload, Qt::QueuedConnection);
-    }
+    queue_.uploadSent();
 }
 
 void Transfer::listingCompleted()
@@ -279,10 +276,6 @@ void Transfer::listingCompleted()
         } else {
             unconfirmedRename();
         }
-    }
-    if (queueRunning_) {
-        queueRunning_ = false;
-        startNextUpload();
     }
 }
 
@@ -302,11 +295,6 @@ void Transfer::handlerInstalled(ReplyHandler handler)
     // Another operation took the link from a fetch into a user's file: the
     // file stays as it was.
     discardUserDownload();
-    // The queue waits for its upload's prompt and then the listing; any
-    // other reply means another operation has taken over.
-    if (queueRunning_ && handler != ReplyHandler::onSendFileReply &&
-        handler != ReplyHandler::onListReply && handler != ReplyHandler::ignoreReply)
-        abandonQueue();
 }
 
 void Transfer::uploadFiles(const QStringList& paths)
@@ -316,49 +304,7 @@ void Transfer::uploadFiles(const QStringList& paths)
         s_.op().beep();
         return;
     }
-    if (!queueRunning_ && queue_.isEmpty()) {
-        queueTotal_ = static_cast<int>(paths.size());
-        s_.progress.start(this, queueTotal_);
-    } else {
-        queueTotal_ += static_cast<int>(paths.size());
-        s_.progress.setMaximum(this, queueTotal_);
-    }
     queue_.append(paths);
-    if (!queueRunning_) startNextUpload();
-}
-
-void Transfer::startNextUpload()
-{
-    while (!queue_.isEmpty()) {
-        // A run, a sort or a rename may have started since the last file.
-        const auto& f = s_.flags;
-        if (!f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 || !f.captureIdle ||
-            f.renameInProgress) {
-            s_.op().beep();
-            abandonQueue();
-            return;
-        }
-        // Files done, out of all the drops and pastes of this queue.
-        s_.progress.setValue(this, queueTotal_ - static_cast<int>(queue_.size()));
-        s_.transferSource = queue_.takeFirst();
-        if (!uploadFile()) {
-            // A link found lost while the file went out has ended the queue.
-            queueRunning_ = s_.flags.connected;
-            if (!queueRunning_) s_.progress.end(this);
-            return;
-        }
-    }
-    s_.progress.setValue(this, queueTotal_);
-    s_.progress.end(this);
-}
-
-void Transfer::abandonQueue()
-{
-    const qsizetype left = queue_.size();
-    queue_.clear();
-    queueRunning_ = false;
-    s_.progress.end(this);
-    if (left > 0) s_.setStatus(tr("PC→KX 中断: 残り%1ファイル").arg(left));
 }
 
 void Transfer::PC1Click()
@@ -420,8 +366,15 @@ void Transfer::renameEntered(const QString& newName)
 {
     if (!s_.flags.renameInProgress || !renameUpload_.isEmpty()) return;
     // Still arriving: the operator may press Enter again in a moment.
-    if (downloadUnderWay() || !isSafeLocalName(newName)) {
+    if (downloadUnderWay()) {
         s_.op().beep();
+        return;
+    }
+    // The name rule of every new name; the field stays open for another.
+    const QString name = typedSetupName(newName);
+    const SetupNameFault fault = setupNameFault(name);
+    if (fault != SetupNameFault::None) {
+        s_.op().message(SetupFileOps::nameFaultText(fault, newName), tr("名前の変更"));
         return;
     }
     // The old file is deleted only when a whole copy of it is here: a setup
@@ -433,23 +386,22 @@ void Transfer::renameEntered(const QString& newName)
         endRename(QString());
         return;
     }
-    const QString listed = uploadName(newName) + QStringLiteral(".set");
-    if (listed == renameEntry_) {
+    if (isListed({renameEntry_}, name)) {
         // The same name: nothing to move.
         discardRenameCopy();
         endRename(QString());
         return;
     }
-    if (listing_.entries().contains(listed) &&
-        !s_.op().askYesNo(tr("%1 は既にあります。置き換えますか？").arg(listed.trimmed()),
+    if (isListed(listing_.entries(), name) &&
+        !s_.op().askYesNo(SetupFileOps::replaceQuestion(name + QStringLiteral(".set")),
                           tr("名前の変更"), link::Operator::DefaultButton::No)) {
         discardRenameCopy();
         endRename(QString());
         return;
     }
     // The copy is renamed inside the rename's own folder, never next to a
-    // user's file.
-    const QString local = renameFolder_ + newName;
+    // user's file, to exactly the name that goes to the instrument.
+    const QString local = renameFolder_ + name + QStringLiteral(".set");
     if (local != renameCopy_ && !QFile::rename(renameCopy_, local)) {
         s_.op().message(QStringLiteral("Error"), QString());
         discardRenameCopy();
@@ -518,7 +470,6 @@ void Transfer::clearRename()
 
 void Transfer::linkLost()
 {
-    if (queueRunning_ || !queue_.isEmpty()) abandonQueue();
     const ReplyHandler handler = s_.replyHandler();
     if (handler == ReplyHandler::onGetFileReply) {
         // A cut-off download is no copy of anything; the original stays on

@@ -3,6 +3,7 @@
 #include "link/Session.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/StoreListing.h"
+#include "setupfiles/UploadQueue.h"
 
 #include <QObject>
 #include <QStringList>
@@ -97,8 +98,6 @@ private:
 
     // A file is still arriving into transferFile.
     bool downloadUnderWay() const;
-    void startNextUpload();
-    void abandonQueue();
     void linkLost();
     void listingCompleted();
     void handlerInstalled(link::ReplyHandler handler);
@@ -113,10 +112,7 @@ private:
     link::Session& s_;
     StoreListing& listing_;
     SetupFileOps& ops_;
-    QStringList queue_;
-    bool queueRunning_ = false;
-    // Files of the queue's drops and pastes since it last stood empty.
-    int queueTotal_ = 0;
+    UploadQueue queue_;
     PendingDownload download_;
     // The rename: its operation folder, the copy being fetched, the old
     // entry, and once Enter was pressed the file being uploaded.
