@@ -3,6 +3,7 @@
 // kxctl runs, each on an instrument of its own) keep every picture, and a
 // series cut short says which of its pictures it saved.
 #include "capture/PngFromBitmap.h"
+#include "KxctlCopy.h"
 #include "SimCore.h"
 #include "TestFiles.h"
 
@@ -68,7 +69,7 @@ std::unique_ptr<QProcess> startKxctl(const QString& address, const QString& fold
                                      bool png)
 {
     auto p = std::make_unique<QProcess>();
-    p->setProgram(QStringLiteral(KXCTL_PATH));
+    p->setProgram(privateKxctl());
     QStringList args{QStringLiteral("--address"),
                      address,
                      QStringLiteral("capture"),

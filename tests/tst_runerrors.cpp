@@ -2,6 +2,7 @@
 // and under kxctl: a GET answered without a whole setup file is an error
 // line and writes nothing, and a line that first switches the store still
 // ends at the step time-out when the instrument then stays silent.
+#include "KxctlCopy.h"
 #include "SimCore.h"
 #include "TestFiles.h"
 
@@ -26,7 +27,7 @@ struct Kxctl {
 Kxctl runKxctl(const QStringList& args, int timeoutMs)
 {
     QProcess p;
-    p.setProgram(QStringLiteral(KXCTL_PATH));
+    p.setProgram(privateKxctl());
     p.setArguments(args);
     p.start();
     Kxctl r;

@@ -3,6 +3,7 @@
 // and kxctl put. One name rule for the window and kxctl alike, and the older
 // command set's missing delete, in the menu and in kxctl. The simulator's
 // log is the witness of what went out.
+#include "KxctlCopy.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "SimCore.h"
 #include "TestFiles.h"
@@ -103,22 +104,10 @@ struct Run {
     QByteArray err;
 };
 
-// A copy of kxctl of this suite's own: its scratch folders go beside it,
-// never among those another suite's runs count at the same time.
-QString kxctlProgram()
-{
-    static QTemporaryDir dir;
-    static const QString copy = [] {
-        const QString path = dir.filePath(QStringLiteral("kxctl"));
-        return QFile::copy(QStringLiteral(KXCTL_PATH), path) ? path : QString();
-    }();
-    return copy;
-}
-
 Run kxctl(const QString& address, const QString& folder, const QStringList& args)
 {
     QProcess p;
-    p.setProgram(kxctlProgram());
+    p.setProgram(privateKxctl());
     p.setArguments(QStringList{QStringLiteral("--address"), address} + args);
     p.setWorkingDirectory(folder);
     p.start();
