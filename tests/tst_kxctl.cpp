@@ -262,7 +262,7 @@ void KxctlTest::saveOverExisting()
         return b.idle();
     });
     Result r;
-    QCOMPARE(b.kxctl({"save", "S0000003.set"}, &r), window);
+    QCOMPARE(b.kxctl({"save", "--force", "S0000003.set"}, &r), window);
     CHECK_SUCCESS(r);
     QVERIFY(b.t.sim->file(Store::Internal, "S0000003") != setupBytes(3));
 }
@@ -300,9 +300,9 @@ void KxctlTest::getFile()
     QCOMPARE(readFile(windowCopy), setupBytes(10));
     QCOMPARE(b.leftInTmp(), QStringList());
 
-    // A file that exists is replaced; a folder takes NAME.set.
+    // A file that exists is replaced when asked for; a folder takes NAME.set.
     QVERIFY(writeFile(b.path(QStringLiteral("old.set")), "old"));
-    CHECK_SUCCESS(b.run({"get", "S0000002", "old.set"}));
+    CHECK_SUCCESS(b.run({"get", "--force", "S0000002", "old.set"}));
     QCOMPARE(readFile(b.path(QStringLiteral("old.set"))), setupBytes(2));
     QVERIFY(QDir().mkpath(b.path(QStringLiteral("sub"))));
     CHECK_SUCCESS(b.run({"get", "S0000003", "sub"}));
@@ -669,7 +669,7 @@ void KxctlTest::getCutOffLeavesTheTargetAlone()
     Bench b;
     QVERIFY(writeFile(b.path(QStringLiteral("keep.set")), "precious"));
     b.t.sim->dropConnectionOn(";GET?");
-    const Result r = b.run({"get", "S0000001", "keep.set"});
+    const Result r = b.run({"get", "--force", "S0000001", "keep.set"});
     QCOMPARE(r.status, 1);
     QVERIFY2(r.errLines().first().startsWith(
                  "kxctl: the connection to 127.0.0.171 was lost (the instrument closed the "
@@ -734,8 +734,8 @@ void KxctlTest::offlineRoundTrip()
     QVERIFY(writeFile(b.path(QStringLiteral("a.json")), json.out));
     CHECK_SUCCESS(b.run({"encode", "a.json", "-o", "b.set"}, false));
     QCOMPARE(readFile(b.path(QStringLiteral("b.set"))), original);
-    // Default output: the JSON file's name with .set.
-    CHECK_SUCCESS(b.run({"encode", "a.json"}, false));
+    // Default output: the JSON file's name with .set, there already.
+    CHECK_SUCCESS(b.run({"encode", "--force", "a.json"}, false));
     QCOMPARE(readFile(b.path(QStringLiteral("a.set"))), original);
 
     // A field out of range names itself; nothing is written.

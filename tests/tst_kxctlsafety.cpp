@@ -340,7 +340,7 @@ void KxctlSafetyTest::signalRemovesTheScratchFolder()
     k.t.sim->setOptions(o);
     QVERIFY(writeFile(k.path(QStringLiteral("keep.set")), "precious"));
     QProcess p;
-    k.prepare(p, {"get", "S0000001", "keep.set"});
+    k.prepare(p, {"get", "--force", "S0000001", "keep.set"});
     p.start();
     QVERIFY(p.waitForStarted());
     QVERIFY(k.t.sim->waitForReceived(";GET?", 20000));

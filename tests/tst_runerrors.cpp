@@ -1,7 +1,9 @@
 // Script lines that fail must end the run as a failure, in the window's run
 // and under kxctl: a GET answered without a whole setup file is an error
-// line and writes nothing, and a line that first switches the store still
-// ends at the step time-out when the instrument then stays silent.
+// line and writes nothing, a SET whose name the instrument would get cut
+// or could not take sends nothing, and a line that first switches the
+// store still ends at the step time-out when the instrument then stays
+// silent.
 #include "KxctlCopy.h"
 #include "SimCore.h"
 #include "TestFiles.h"
@@ -53,6 +55,8 @@ private slots:
     void storeSwitchingLineTimesOut_data();
     void storeSwitchingLineTimesOut();
     void kxctlStoreSwitchingLineTimesOut();
+    void setNameRule_data();
+    void setNameRule();
 };
 
 void RunErrorsTest::getWithoutWholeFile_data()
@@ -184,6 +188,52 @@ void RunErrorsTest::kxctlStoreSwitchingLineTimesOut()
     QCOMPARE(r.err, QStringList{"kxctl: the script stopped at line 1"});
     QVERIFY(t.sim->commands().contains(":SRAM:STUP:LST?"));
     QVERIFY(!QFile::exists(target));
+}
+
+void RunErrorsTest::setNameRule_data()
+{
+    QTest::addColumn<QString>("file");
+    // The name as the instrument gets it; empty: an error line, nothing sent.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("short name, padded") << "AB.set" << QByteArray("      AB");
+    QTest::newRow("eight characters") << "S0000044.set" << QByteArray("S0000044");
+    QTest::newRow("name ends at the first dot") << "AB.old.set" << QByteArray("      AB");
+    QTest::newRow("nine characters") << "S00000044.set" << QByteArray();
+    QTest::newRow("no dot, would be cut") << "LONGNAME12" << QByteArray();
+    QTest::newRow("blank in the name") << "MY SET.set" << QByteArray();
+    QTest::newRow("nothing before the dot") << ".set" << QByteArray();
+    QTest::newRow("not ASCII") << QString::fromUtf8("\xc3\x84"
+                                                    "B.set")
+                               << QByteArray();
+}
+
+// The SET sends the file under its name only when the name rule takes it;
+// a short file is still filled up with zeros.
+void RunErrorsTest::setNameRule()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, sent);
+    SimCore t(QStringLiteral("127.0.85.2"));
+    QVERIFY2(t.connectAndIdentify(), "no simulator at 127.0.85.2");
+    QVERIFY(t.list(StoreListing::Internal));
+    const QString local = t.folder() + file;
+    QVERIFY(writeFile(local, setupBytes(5).left(100)));
+    t.sim->clearLog();
+    t.op.yesNoAnswers.enqueue(true);
+    QVERIFY(t.runScript("SET -I " + local.toUtf8() + "\r\nSAVE -I AFTER\r\n"));
+    const QList<QByteArray> wire = t.sim->commands();
+    if (!sent.isEmpty()) {
+        QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
+        QVERIFY(wire.contains(":SRAM:STUP:NAME " + sent + ";SET 204"));
+        QVERIFY(wire.contains(setupBytes(5).left(100) + QByteArray(104, '\0')));
+        QVERIFY(!t.sim->file(Store::Internal, "AFTER").isEmpty());
+        return;
+    }
+    QCOMPARE(t.op.texts(QStringLiteral("yesno")), QStringList{"ERROR SET  line:1"});
+    QCOMPARE(t.session().status(), QStringLiteral("実行ERROR:　line 1"));
+    for (const QByteArray& c : wire)
+        QVERIFY2(!c.contains("SET 204"), c.constData());
+    QVERIFY(t.sim->file(Store::Internal, "AFTER").isEmpty());
 }
 
 QTEST_MAIN(RunErrorsTest)

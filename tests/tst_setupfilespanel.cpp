@@ -279,11 +279,10 @@ void SetupFilesPanelTest::menuEnabling()
     p.clickRow(0);
     QCOMPARE(p.panel.Set_Recall->isEnabled(), enabled);
     QCOMPARE(p.panel.Save2->menuAction()->isEnabled(), enabled);
-    // The other items do not depend on the store; delete and rename need
-    // the newer command set.
-    for (QAction* a : {p.panel.PC1, p.panel.Paste1})
-        QVERIFY(a->isEnabled());
-    for (QAction* a : {p.panel.Delete1, p.panel.Rename1})
+    // The other items do not depend on the store; delete, rename, the copy
+    // to the PC and the contents need the newer command set.
+    QVERIFY(p.panel.Paste1->isEnabled());
+    for (QAction* a : {p.panel.Delete1, p.panel.Rename1, p.panel.PC1, p.panel.Contents1})
         QCOMPARE(a->isEnabled(), version != "1.10");
 }
 
@@ -377,9 +376,10 @@ void SetupFilesPanelTest::popupReachesInstrument_data()
         << QByteArray("S1234567") << QByteArray();
     QTest::newRow("older delete: nothing") << old << in << 0 << "削除" << QString() << L{}
                                            << QString() << QByteArray("S0000001") << QByteArray();
-    QTest::newRow("older save to PC, card")
-        << old << card << 1 << "PCへ保存" << QString() << L{":CARD:STUP:NAME S0000011;GET?"}
-        << QString() << QByteArray() << QByteArray();
+    // The older command set has no download by name.
+    QTest::newRow("older save to PC, card: disabled")
+        << old << card << 1 << "PCへ保存" << QString() << L{} << QString() << QByteArray()
+        << QByteArray();
 }
 
 void SetupFilesPanelTest::popupReachesInstrument()
@@ -420,7 +420,9 @@ void SetupFilesPanelTest::popupReachesInstrument()
     if (!status.isEmpty()) QVERIFY2(p.statuses.contains(status), qPrintable(p.statuses.join('|')));
     if (!present.isEmpty()) QVERIFY(!p.t.sim->file(store, present).isEmpty());
     if (!absent.isEmpty()) QVERIFY(p.t.sim->file(store, absent).isEmpty());
-    if (item == QStringLiteral("PCへ保存")) {
+    const bool fetched = item == QStringLiteral("PCへ保存") && !commands.isEmpty();
+    QCOMPARE(QFile::exists(localCopy), fetched);
+    if (fetched) {
         QCOMPARE(p.t.op.asked.first().kind, QStringLiteral("save"));
         QCOMPARE(p.t.op.asked.first().text, entry);
         QCOMPARE(readFile(localCopy), p.t.sim->file(store, entry.left(8).toLatin1()));

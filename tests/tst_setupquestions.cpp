@@ -349,7 +349,9 @@ void SetupQuestionsTest::nameRule()
     b.t.sim->clearLog();
     const Run put =
         kxctl(address, b.t.folder(), {QStringLiteral("put"), QFileInfo(path).fileName()});
-    const Run save = kxctl(address, b.t.folder(), {QStringLiteral("save"), name});
+    // Over the file just put, as the window's save does after its Yes.
+    const Run save =
+        kxctl(address, b.t.folder(), {QStringLiteral("save"), QStringLiteral("--force"), name});
     QCOMPARE(put.status, accepted ? 0 : 2);
     QCOMPARE(save.status, accepted ? 0 : 2);
     if (!accepted) {
@@ -417,8 +419,9 @@ void SetupQuestionsTest::kxctlPut()
     QCOMPARE(sent, wire);
 }
 
-// The older command set has no delete: the menu offers neither delete nor
-// rename, their keys do nothing, the sort is refused; kxctl says why.
+// The older command set has no delete and no download by name: the menu
+// offers neither delete, rename, copy to the PC nor contents, their keys do
+// nothing, the sort is refused; kxctl says why.
 void SetupQuestionsTest::olderCommandSet_data()
 {
     QTest::addColumn<QByteArray>("version");
@@ -438,7 +441,8 @@ void SetupQuestionsTest::olderCommandSet()
     b.t.core->listing().setSelectedRow(0);
     QCOMPARE(b.panel.Delete1->isEnabled(), !older);
     QCOMPARE(b.panel.Rename1->isEnabled(), !older);
-    QVERIFY(b.panel.PC1->isEnabled());
+    QCOMPARE(b.panel.PC1->isEnabled(), !older);
+    QCOMPARE(b.panel.Contents1->isEnabled(), !older);
 
     // The keys and the core's own handlers: with the older set nothing is
     // asked and nothing moves.
@@ -450,8 +454,10 @@ void SetupQuestionsTest::olderCommandSet()
     if (!older) return;
     b.t.core->setupOps().Delete1Click();
     b.t.core->sorter().SortButClick();
-    QCOMPARE(b.t.op.count(QStringLiteral("yesno")), 0);
-    QCOMPARE(b.t.op.count(QStringLiteral("beep")), 2);
+    b.t.core->transfer().PC1Click();
+    b.t.core->contents().ContentsClick();
+    QCOMPARE(b.t.op.count(QStringLiteral("yesno")) + b.t.op.count(QStringLiteral("save")), 0);
+    QCOMPARE(b.t.op.count(QStringLiteral("beep")), 4);
     QCOMPARE(b.t.session().flags.sortPhase, 0);
     QVERIFY(b.t.session().status() != QStringLiteral("Sort 完了"));
     QCOMPARE(b.commandsSoFar(), QList<QByteArray>{});
@@ -465,6 +471,8 @@ void SetupQuestionsTest::olderCommandSet()
     const QList<Refusal> refusals{
         {{"sort"}, "kxctl: this instrument (older command set) cannot delete, so it cannot sort"},
         {{"delete", "S0000001"}, "kxctl: this instrument (older command set) cannot delete"},
+        {{"get", "S0000001", "-"},
+         "kxctl: this instrument (older command set) cannot send a setup file to the PC"},
         {{"rename", "S0000001", "S0000004"},
          "kxctl: this instrument (older command set) cannot delete, so it cannot rename"},
     };

@@ -3,6 +3,7 @@
 #include "capture/CaptureControls.h"
 #include "capture/CaptureSeries.h"
 #include "link/Connection.h"
+#include "setupfiles/SetupFileNames.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/StoreListing.h"
 #include "setupfiles/Transfer.h"
@@ -389,6 +390,14 @@ void StepRunner::setLine()
         return;
     }
     s.transferSource = QString::fromUtf8(path.text);
+    // The name sent is the file's name up to its first "."; one the
+    // instrument would get cut, or any other name the rule refuses, sends
+    // nothing.
+    if (setupfiles::setupNameFault(setupfiles::fileSetupName(s.transferSource)) !=
+        setupfiles::SetupNameFault::None) {
+        stopOrSkip(reportScriptError(QStringLiteral("SET")));
+        return;
+    }
     if (p_.transfer.uploadFile()) stopOrSkip(reportScriptError(QStringLiteral("SET")));
 }
 

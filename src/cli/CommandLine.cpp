@@ -25,7 +25,7 @@ const QList<OptionRule>& options()
         {nullptr, "--format", true, {"capture"}},
         {nullptr, "--range", true, {"discover"}},
         {nullptr, "--timeout", true, {"discover"}},
-        {nullptr, "--force", false, {"put"}},
+        {nullptr, "--force", false, {"put", "save", "get", "encode"}},
     };
     return list;
 }

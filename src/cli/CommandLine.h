@@ -22,7 +22,7 @@ struct CommandLine {
     QString format = QStringLiteral("bmp"); // capture --format
     QStringList ranges;                     // discover --range, each as given
     int timeoutMs = 0;                      // discover --timeout; 0: the default
-    bool force = false;                     // put --force
+    bool force = false;                     // put, save, get, encode --force
 
     // A usage error; empty when the line is well formed so far.
     QString error;

@@ -111,6 +111,13 @@ bool plainLocalName(const QString& name)
     return true;
 }
 
+// Anything at the path, a link that leads nowhere included.
+bool localFileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 bool writableFolder(const QString& path)
 {
     const QFileInfo info(path);
@@ -451,8 +458,16 @@ int InstrumentCommands::save()
                              QStringLiteral("this instrument (older command set) saves only "
                                             "under S and 7 digits, such as S0000012"));
     }
-    // Over the listed file, or as a new one typed into the Save-New dialog.
+    // Over the listed file only when asked for, or as a new one typed into
+    // the Save-New dialog.
     const int row = findEntry(base);
+    if (row >= 0 && !line_.force) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("%1 already exists in the %2 store; --force "
+                                            "replaces it")
+                                 .arg(base + kSetSuffix, storeName()));
+    }
     const int before = listings_;
     if (row >= 0) {
         l.setSelectedRow(row);
@@ -539,9 +554,18 @@ int InstrumentCommands::get()
         if (QFileInfo(target).isDir()) target = QDir(target).filePath(local);
         if (!writableFolder(QFileInfo(target).absolutePath()))
             return console_.fail(LocalFailed, QStringLiteral("%1: cannot write there").arg(target));
+        if (!line_.force && localFileExists(target))
+            return console_.fail(
+                LocalFailed, QStringLiteral("%1 already exists; --force replaces it").arg(target));
     }
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument()) || (status = listStore(node_))) return status;
+    if (!core_->listing().downloadEnabled()) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) cannot send a "
+                                            "setup file to the PC"));
+    }
     const int row = findEntry(base);
     if (row < 0) {
         closeLink();
@@ -549,7 +573,7 @@ int InstrumentCommands::get()
             InstrumentFailed,
             QStringLiteral("%1: no such file in the %2 store").arg(base + kSetSuffix, storeName()));
     }
-    // "PCへ保存" into the scratch folder; the copy goes where it was asked
+    // "PCへ保存"" into the scratch folder; the copy goes where it was asked
     // only once it is whole.
     const QString copy = QDir(scratch_).filePath(QStringLiteral("get.set"));
     op_.saveFileAnswer = copy;

@@ -174,6 +174,12 @@ int encodeCommand(const CommandLine& line, Console& console)
     const panel::JsonResult result = panel::panelFromJson(json);
     if (!result.error.isEmpty())
         return console.fail(UsageError, QStringLiteral("%1: %2").arg(input, result.error));
+    // A file already there (a link that leads nowhere too) is replaced only
+    // when asked for.
+    const QFileInfo existing(output);
+    if (!line.force && (existing.exists() || existing.isSymLink()))
+        return console.fail(LocalFailed,
+                            QStringLiteral("%1 already exists; --force replaces it").arg(output));
     // The old file stays whole until the new one is complete.
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(result.image) != result.image.size() ||

@@ -25,20 +25,23 @@ const QMap<QString, Help>& helps()
             "instrument lists them."}},
         {"recall", {"recall [internal|card] NAME",
             "Makes the instrument take over the settings of setup file NAME."}},
-        {"save", {"save [internal|card] NAME",
+        {"save", {"save [internal|card] [--force] NAME",
             "Saves the instrument's current settings as setup file NAME (up to 8\n"
-            "characters), over a file of that name if there is one. Instruments\n"
-            "with the older command set (firmware below 1.2) save in the internal\n"
-            "store only, under names of S and 7 digits."}},
+            "characters). Refused, before anything is saved, when NAME is already\n"
+            "listed in the store; --force saves over it. Instruments with the\n"
+            "older command set (firmware below 1.2) save in the internal store\n"
+            "only, under names of S and 7 digits."}},
         {"delete", {"delete [internal|card] NAME",
             "Deletes setup file NAME on the instrument (not possible with the\n"
             "older command set)."}},
-        {"get", {"get [internal|card] NAME [FILE|-]",
+        {"get", {"get [internal|card] [--force] NAME [FILE|-]",
             "Copies setup file NAME from the instrument to FILE (default: NAME.set\n"
             "in the current folder; \"-\" for standard output). An existing FILE is\n"
-            "replaced only once the whole file has arrived. Without FILE, or with a\n"
-            "folder, NAME must make a plain file name there (no \"/\", no \"..\",\n"
-            "no control characters); for any other name give FILE."}},
+            "refused (exit status 3) before anything is sent; --force replaces it,\n"
+            "once the whole file has arrived. Without FILE, or with a folder, NAME\n"
+            "must make a plain file name there (no \"/\", no \"..\", no control\n"
+            "characters); for any other name give FILE. Not possible with the\n"
+            "older command set, which has no download by name."}},
         {"put", {"put [internal|card] [--force] FILE...",
             "Copies setup files from the PC into the store, each under its own\n"
             "name: the file name up to its first \".\", 1 to 8 characters (letters,\n"
@@ -75,10 +78,11 @@ const QMap<QString, Help>& helps()
             "Offline: prints the settings that differ between two setup files, and\n"
             "the bytes that differ outside them. Exit status 0 when none differ,\n"
             "1 when some do."}},
-        {"encode", {"encode FILE.json [-o|--output OUT.set]",
+        {"encode", {"encode FILE.json [--force] [-o|--output OUT.set]",
             "Offline: the reverse of decode --json. Starts from \"raw\" (zeros\n"
             "without it) and writes every field given over it; \"shown\" texts are\n"
-            "ignored. Default OUT: FILE with .set in place of .json."}},
+            "ignored. Default OUT: FILE with .set in place of .json. An existing\n"
+            "OUT is refused (exit status 3); --force replaces it (never the input)."}},
         {"discover", {"discover [--range RANGE]... [--timeout MS] [--json]",
             "Finds the instruments on the network: asks every address of the ranges\n"
             "for its identification on port 5198, 128 addresses at a time, and\n"
@@ -134,7 +138,7 @@ QString usage()
         "time-out, bad reply, file missing on the instrument); 2 usage error\n"
         "(unknown command or option, missing argument, unreadable local file);\n"
         "3 local failure (a folder or file that cannot be written, standard\n"
-        "output included).\n");
+        "output included, or a file already there that only --force replaces).\n");
     return text;
 }
 

@@ -41,8 +41,9 @@ void ContentsFetch::ContentsClick()
     // transfer.
     const bool downloading =
         s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
-    if (!f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 || !f.captureIdle ||
-        downloading || transfer_.busy()) {
+    // The older command set has no download by name.
+    if (f.oldFirmware || !f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 ||
+        !f.captureIdle || downloading || transfer_.busy()) {
         s_.op().beep();
         return;
     }

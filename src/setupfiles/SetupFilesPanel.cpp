@@ -321,8 +321,10 @@ void SetupFilesPanel::showMenuState()
 {
     const StoreListing& listing = *listing_;
     const bool row = listing.selectedRow() >= 0;
-    for (QAction* onRow : {PC1, OverWrite})
-        onRow->setEnabled(row);
+    OverWrite->setEnabled(row);
+    // The older command set has no download by name.
+    PC1->setEnabled(row && listing.downloadEnabled());
+    Contents1->setEnabled(listing.downloadEnabled());
     // The older command set cannot delete, and so cannot rename or sort.
     for (QAction* deleting : {Delete1, Rename1})
         deleting->setEnabled(row && listing.deleteEnabled());

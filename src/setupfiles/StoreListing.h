@@ -63,6 +63,9 @@ public:
     bool popupAttached() const { return popupAttached_; }
     // Delete, rename and sort: the older command set has no delete.
     bool deleteEnabled() const { return !s_.flags.oldFirmware; }
+    // Copies to the PC and the contents view: the older command set has no
+    // download by name.
+    bool downloadEnabled() const { return !s_.flags.oldFirmware; }
     void setPopupAttached(bool attached);
 
     // Called when a listing completes while the sort waits for it.

@@ -309,6 +309,7 @@ void Transfer::uploadFiles(const QStringList& paths)
 
 void Transfer::PC1Click()
 {
+    if (!listing_.downloadEnabled()) return s_.op().beep(); // the older command set
     const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(QStringLiteral("Select any file."), QString());
