@@ -260,6 +260,10 @@
         <translation>Overwrite the existing files?</translation>
     </message>
     <message>
+        <source>%1バイト以内に画像が始まらないため切断</source>
+        <translation>Disconnected: no picture began within %1 bytes</translation>
+    </message>
+    <message>
         <source>Display取得中 %1</source>
         <translation>Capturing display %1</translation>
     </message>
@@ -636,6 +640,10 @@ is not a setup file.</translation>
     <message>
         <source>List表示</source>
         <translation>List shown</translation>
+    </message>
+    <message>
+        <source>一覧が%1件を超えたため切断</source>
+        <translation>Disconnected: the listing went beyond %1 entries</translation>
     </message>
 </context>
 <context>

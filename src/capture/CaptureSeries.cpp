@@ -162,6 +162,7 @@ void CaptureSeries::captureStep()
     s_.blockReceived = 0;
     f.bitmapStarted = false;
     signatureTail_.clear();
+    skipped_ = 0;
     writeFailed_ = false;
 
     if (c_.saveChecked()) {
@@ -242,6 +243,13 @@ void CaptureSeries::onDisplayReply()
         const qsizetype p = joined.indexOf("BM6");
         if (p < 0) {
             signatureTail_ = joined.right(2);
+            skipped_ += data.size();
+            if (skipped_ > maxBytesBeforeBitmap) {
+                dropPicture();
+                endCaptureSeries();
+                s_.overran(link::Overrun::bytesBeforeBitmap, maxBytesBeforeBitmap,
+                           tr("%1バイト以内に画像が始まらないため切断").arg(maxBytesBeforeBitmap));
+            }
             return;
         }
         signatureTail_.clear();

@@ -25,6 +25,10 @@ public:
     // size in little-endian order.
     static constexpr int bitmapSize = 385078;
     static constexpr int maxPages = 20;
+    // Bytes that may come before the bitmap begins: room for the rest of an
+    // earlier picture and then some. Past it the instrument is sending no
+    // picture, and the link is given up.
+    static constexpr int maxBytesBeforeBitmap = 1 << 20;
 
     CaptureSeries(link::Session& session, CaptureControls& controls, QObject* parent = nullptr);
 
@@ -123,6 +127,8 @@ private:
     bool writeFailed_ = false;
     // The last bytes of a receive without "BM6": the signature may begin there.
     QByteArray signatureTail_;
+    // Bytes dropped while searching for the bitmap's start.
+    qint64 skipped_ = 0;
     // Since the request or the last byte of the picture in transfer.
     QElapsedTimer progress_;
     int stallMs_ = defaultStallMs;

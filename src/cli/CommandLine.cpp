@@ -24,7 +24,11 @@ const QList<OptionRule>& options()
         {"-n", "--count", true, {"capture"}},
         {nullptr, "--format", true, {"capture"}},
         {nullptr, "--range", true, {"discover"}},
-        {nullptr, "--timeout", true, {"discover"}},
+        {nullptr,
+         "--timeout",
+         true,
+         {"identify", "list", "recall", "save", "delete", "get", "put", "rename", "sort", "capture",
+          "run", "panel", "discover"}},
         {nullptr, "--force", false, {"put", "save", "get", "encode"}},
     };
     return list;

@@ -6,6 +6,7 @@
 #include "cli/LinkTrace.h"
 #include "cli/OfflineCommands.h"
 #include "cli/RunFolder.h"
+#include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
 
 #include <QBuffer>
@@ -33,6 +34,8 @@ constexpr int kConnectSilenceMs = 20000; // beyond the connect time-out (Timer1)
 constexpr int kSortSilenceMs = 40000;    // beyond the sort's two watchdog periods
 constexpr int kScriptSilenceMs = 30000;  // beyond a step's time-out (Timer2)
 constexpr int kSetupFileSize = 204;
+// The identification's fields end at byte 31.
+constexpr int kIdentityBytes = 32;
 
 const QString kSetSuffix = QStringLiteral(".set");
 
@@ -129,6 +132,7 @@ bool writableFolder(const QString& path)
 InstrumentCommands::InstrumentCommands(const CommandLine& line, Console& console, QObject* parent)
     : QObject(parent), line_(line), console_(console), args_(line.args)
 {
+    if (line.timeoutMs > 0) deadlineMs_ = line.timeoutMs;
 }
 
 InstrumentCommands::~InstrumentCommands()
@@ -217,11 +221,28 @@ bool InstrumentCommands::prepare()
     link::Session& s = core_->session();
     if (line_.trace) trace_ = std::make_unique<LinkTrace>(s, console_);
     quiet_.start();
-    connect(&s, &link::Session::bytesReceived, this, [this] { quiet_.restart(); });
+    connect(&s, &link::Session::bytesReceived, this, [this](const QByteArray& bytes) {
+        quiet_.restart();
+        // The identification as it came, for identify to judge.
+        if (!identified_ && identityReply_.size() < kIdentityBytes)
+            identityReply_ += bytes.left(kIdentityBytes - identityReply_.size());
+    });
     connect(&s, &link::Session::linkLost, this, [this] {
         if (!closing_) linkLost_ = true;
     });
     connect(&s, &link::Session::connectTimedOut, this, [this] { connectTimedOut_ = true; });
+    connect(&s, &link::Session::linkOverran, this,
+            [this](link::Overrun what, qint64 bound, const QString&) {
+                overrun_ = what == link::Overrun::listingEntries
+                               ? QStringLiteral("%1 listed more than %2 entries, more than a store "
+                                                "holds; the connection was closed")
+                                     .arg(address_)
+                                     .arg(bound)
+                               : QStringLiteral("no picture began within %2 bytes from %1; the "
+                                                "connection was closed")
+                                     .arg(address_)
+                                     .arg(bound);
+            });
     connect(&s.socket(), &QTcpSocket::connected, this, [this] { connectedOnce_ = true; });
     connect(&s.socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState st) {
         if (st == QAbstractSocket::ConnectingState) connecting_ = true;
@@ -259,14 +280,22 @@ int InstrumentCommands::connectInstrument()
 }
 
 bool InstrumentCommands::waitUntil(const std::function<bool()>& done, int silenceMs,
-                                   const std::function<void()>& tick)
+                                   const std::function<void()>& tick, int replies)
 {
     quiet_.restart();
+    // Bytes that keep coming keep the silence away, not the deadline.
+    QElapsedTimer since;
+    since.start();
+    const qint64 deadline = qint64(deadlineMs_) * qMax(1, replies);
     while (!done()) {
         if (Interrupts::pending()) endOnSignal();
-        if (linkLost_ || socketFailed_ || connectTimedOut_) return false;
+        if (!overrun_.isEmpty() || linkLost_ || socketFailed_ || connectTimedOut_) return false;
         if (quiet_.elapsed() > silenceMs) {
             silent_ = true;
+            return false;
+        }
+        if (since.elapsed() > deadline) {
+            deadlinePassed_ = deadline;
             return false;
         }
         QEventLoop loop;
@@ -274,13 +303,19 @@ bool InstrumentCommands::waitUntil(const std::function<bool()>& done, int silenc
         loop.exec();
         if (tick) tick();
     }
-    return true;
+    return overrun_.isEmpty();
 }
 
 int InstrumentCommands::linkFailure(const QString& during)
 {
     QString what;
-    if (connectTimedOut_)
+    if (!overrun_.isEmpty())
+        what = overrun_;
+    else if (deadlinePassed_ > 0)
+        what = QStringLiteral("no complete reply from %1 within %2 s")
+                   .arg(address_)
+                   .arg(double(deadlinePassed_) / 1000.0);
+    else if (connectTimedOut_)
         what = QStringLiteral("cannot connect to %1: no answer within %2 s")
                    .arg(address_)
                    .arg(link::Session::connectTimeoutMs / 1000);
@@ -377,11 +412,19 @@ int InstrumentCommands::identify()
         return console_.fail(UsageError, QStringLiteral("identify takes no arguments"));
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument())) return status;
+    closeLink();
+    // The rule the search applies: whatever else answers on the port is no
+    // instrument.
+    if (!link::Identity::looksLikeIdentification(identityReply_))
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("%1 answers on port %2, but not with an "
+                                            "identification: not identified")
+                                 .arg(address_)
+                                 .arg(link::Session::port));
     const link::Connection& c = core_->connection();
     console_.out(QStringLiteral("model: ") + c.model().trimmed());
     console_.out(QStringLiteral("serial: ") + c.serialNo().trimmed());
     console_.out(QStringLiteral("firmware: ") + c.version().trimmed());
-    closeLink();
     return Success;
 }
 
@@ -684,7 +727,7 @@ int InstrumentCommands::put()
                    core_->session().replyHandler() == ReplyHandler::ignoreReply;
         },
         replySilenceMs,
-        [&] { console_.progress(QStringLiteral("put: %1/%2").arg(done()).arg(count)); });
+        [&] { console_.progress(QStringLiteral("put: %1/%2").arg(done()).arg(count)); }, count);
     console_.endProgress();
     if (!ok) return linkFailure(QStringLiteral("sending files"));
     closeLink();
@@ -805,7 +848,9 @@ int InstrumentCommands::sort()
             else if (s.flags.sortPhase == 2)
                 console_.progress(
                     QStringLiteral("sort: written back %1/%2").arg(s.writtenCount).arg(count));
-        });
+        },
+        // The listing, then every file fetched and written back.
+        1 + 2 * count);
     console_.endProgress();
     const bool copiesLeft = scratchHoldsSetupFiles();
     if (!ok) {
@@ -877,7 +922,8 @@ int InstrumentCommands::capture()
         replySilenceMs,
         [&] {
             console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
-        });
+        },
+        count);
     console_.endProgress();
     // A series the link cut ends as idle as a finished one.
     if (ok && pictures.size() < count && (linkLost_ || socketFailed_)) ok = false;
@@ -943,18 +989,27 @@ int InstrumentCommands::runScript()
             lastLine = runner.lineNumber();
             quiet.restart();
         }
-        if (quiet.elapsed() > kScriptSilenceMs && quiet_.elapsed() > kScriptSilenceMs) {
+        // Bytes that keep coming keep a line going only up to its deadline.
+        const bool stalled =
+            quiet.elapsed() > kScriptSilenceMs && quiet_.elapsed() > kScriptSilenceMs;
+        if (stalled || quiet.elapsed() > deadlineMs_) {
             runner.ToolStopClick();
             closeLink();
             return console_.fail(
                 InstrumentFailed,
-                QStringLiteral("the script made no progress at line %1").arg(lastLine));
+                stalled ? QStringLiteral("the script made no progress at line %1").arg(lastLine)
+                        : QStringLiteral("line %1 of the script did not end within %2 s")
+                              .arg(lastLine)
+                              .arg(double(deadlineMs_) / 1000.0));
         }
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }
     closeLink();
+    if (!overrun_.isEmpty())
+        return console_.fail(InstrumentFailed,
+                             overrun_ + QStringLiteral(" at line %1").arg(runner.lineNumber()));
     if (s.status() != QStringLiteral("実行終了"))
         return console_.fail(
             InstrumentFailed,

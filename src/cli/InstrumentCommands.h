@@ -38,6 +38,9 @@ public:
 
     // A reply must begin within this long.
     static constexpr int replySilenceMs = 15000;
+    // And be complete within this long, however much the instrument sends
+    // meanwhile (--timeout changes it).
+    static constexpr int replyDeadlineMs = 60000;
 
 private:
     int identify();
@@ -75,10 +78,10 @@ private:
     // padding not counted); -1 when the listing has none.
     int findEntry(const QString& name) const;
     QString storeName() const;
-    // Runs events until `done`; false when the link failed or nothing
-    // arrived for `silenceMs`. `tick` runs every round.
+    // Runs events until `done`; false when the link failed, nothing arrived
+    // for `silenceMs`, or `replies` deadlines passed. `tick` runs every round.
     bool waitUntil(const std::function<bool()>& done, int silenceMs = replySilenceMs,
-                   const std::function<void()>& tick = {});
+                   const std::function<void()>& tick = {}, int replies = 1);
     // The failure of the link (or the silence) in words, as an exit status.
     int linkFailure(const QString& during);
     void closeLink();
@@ -111,6 +114,13 @@ private:
     bool connectFailed_ = false;
     bool linkLost_ = false;
     bool silent_ = false;
+    // The deadline that passed, in milliseconds; 0 while none has.
+    qint64 deadlinePassed_ = 0;
+    int deadlineMs_ = replyDeadlineMs;
+    // The first bytes received, up to the end of the identification.
+    QByteArray identityReply_;
+    // Why the core gave the link up; empty while it has not.
+    QString overrun_;
     bool closing_ = false;
 };
 

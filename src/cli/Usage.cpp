@@ -127,6 +127,8 @@ QString usage()
         "  --trace                every command sent and reply received on\n"
         "                         standard error, with the time\n"
         "  -h, --help             this text; \"kxctl COMMAND --help\" for a command\n"
+        "  --timeout MS           the deadline of each reply, however much the\n"
+        "                         instrument keeps sending (default 60000)\n"
         "\n"
         "The store is internal unless \"card\" is given. NAME may be given with or\n"
         "without \".set\".\n"

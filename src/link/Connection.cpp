@@ -22,6 +22,10 @@ Connection::Connection(Session& session, QObject* parent)
     connect(&socket, &QTcpSocket::connected, this, &Connection::ClientSocket1Connected);
     connect(&socket, &QTcpSocket::errorOccurred, this, &Connection::ClientSocket1Error);
     connect(&s_, &Session::connectTimedOut, this, &Connection::connectTimeOut);
+    // What follows an overrun is no reply to anything asked: the connection
+    // goes, so that neither this operation nor the next reads it.
+    connect(&s_, &Session::linkOverran, this,
+            [this](Overrun, qint64, const QString& status) { failed(status); });
 }
 
 void Connection::setAddress(const QString& address)

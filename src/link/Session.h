@@ -27,6 +27,13 @@ enum class ReplyHandler {
     onGetFileReply,
 };
 
+// What a reply may not run beyond: past it the instrument is not answering
+// what was asked, and nothing more it sends on this connection can be read.
+enum class Overrun {
+    listingEntries,    // a listing longer than any store holds
+    bytesBeforeBitmap, // no bitmap begins after ":CDSP?"
+};
+
 // Owner of everything the operations on the link share: the socket, the
 // receive buffer, the handler slot, the flags, the two timers and the texts
 // of the current transfer. Subsystems register their handler routines here
@@ -103,6 +110,12 @@ public:
     void pause(int ms);
     // Waits for the instrument: the identification reply completes the step.
     void resynchronise();
+    // The reply under way went beyond its bound: its operation has ended
+    // and the connection is closed, with `status` shown.
+    void overran(Overrun what, qint64 bound, const QString& status)
+    {
+        emit linkOverran(what, bound, status);
+    }
     // Closes the transfer file if one is open; removes it when asked to.
     void closeTransferFile(bool remove = false);
 
@@ -128,6 +141,8 @@ signals:
     // closed it; emitted after the link state says so, so that an operation
     // under way can end cleanly.
     void linkLost();
+    // An instrument sent more than a reply may hold; linkLost follows.
+    void linkOverran(rz::link::Overrun what, qint64 bound, const QString& status);
     // Another handler took the slot; the operation waiting before has lost
     // its reply.
     void handlerInstalled(rz::link::ReplyHandler handler);

@@ -91,6 +91,7 @@ void StoreListing::requestListing()
     fileList_.setStringList({});
     setSelectedRow(-1);
     partialItem_.clear();
+    itemsSeen_ = 0;
     QByteArrayView command;
     if (selectedNode_ == Internal) {
         if (s_.flags.oldFirmware) setMenuEnabled(true);
@@ -125,6 +126,7 @@ void StoreListing::onListReply()
     names.reserve(chunk.size() / itemSize);
     qsizetype k = 0;
     for (; k + nameSize < chunk.size(); k += itemSize) {
+        ++itemsSeen_;
         const QByteArrayView name(chunk.constData() + k, nameSize);
         if (name.sliced(8) != ".set") continue;
         const qsizetype at = fileList_.rowCount() + names.size();
@@ -133,6 +135,10 @@ void StoreListing::onListReply()
             names.append(previous_[at]);
         else
             names.append(QString(text));
+    }
+    if (itemsSeen_ > maxListingItems) {
+        overrun();
+        return;
     }
     appendEntries(names);
     const bool lineFeedAtEnd = k < chunk.size() && chunk[k] == '\n';
@@ -152,6 +158,19 @@ void StoreListing::onListReply()
     if (s_.flags.sortPhase == 3 && sortStep_) sortStep_();
     s_.flags.stepReady = true;
     emit listingCompleted();
+}
+
+void StoreListing::overrun()
+{
+    // A part of a listing that cannot be a store's would only mislead.
+    previous_ = {};
+    partialItem_.clear();
+    fileList_.setStringList({});
+    setSelectedRow(-1);
+    s_.install(link::ReplyHandler::ignoreReply);
+    s_.flags.linkIdle = true;
+    s_.overran(link::Overrun::listingEntries, maxListingItems,
+               tr("一覧が%1件を超えたため切断").arg(maxListingItems));
 }
 
 void StoreListing::appendEntries(const QStringList& names)

@@ -22,6 +22,11 @@ public:
 
     explicit StoreListing(link::Session& session, QObject* parent = nullptr);
 
+    // Items a listing may hold: a memory card's folder holds at most 65536
+    // entries (the FAT limit of one folder). An instrument that lists more
+    // is not listing a store, and the link is given up.
+    static constexpr int maxListingItems = 65536;
+
     QStringListModel& fileList() { return fileList_; }
     QStringList entries() const { return fileList_.stringList(); }
 
@@ -80,6 +85,8 @@ signals:
 
 private:
     void appendEntries(const QStringList& names);
+    // The listing went beyond maxListingItems: nothing of it is kept.
+    void overrun();
     void setMenuEnabled(bool enabled);
 
     link::Session& s_;
@@ -94,6 +101,8 @@ private:
     bool olderSetShown_ = false;
     // An item cut off at the end of a receive, completed by the next one.
     QByteArray partialItem_;
+    // Items of the listing under way, those skipped included.
+    qint64 itemsSeen_ = 0;
     // The list as it stood before the listing under way.
     QStringList previous_;
     std::function<void()> sortStep_;
