@@ -100,7 +100,7 @@ void HostileTest::hostileInstrument_data()
         << QList<QByteArrayList>{{"LST?", item("../../xx") + one + "\n", {}},
                                  {";GET?", block(setup), {}},
                                  {";SET 204", "\n", {}}}
-        << QStringList{"get", "../../xx"} << 1 << "FILE" << int(Drive::Sort) << "Sort" << false;
+        << QStringList{"get", "../../xx"} << 2 << "FILE" << int(Drive::Sort) << "Sort" << false;
     QTest::newRow("names with control bytes")
         << "127.0.83.11"
         << QList<QByteArrayList>{{"LST?",

@@ -455,6 +455,9 @@ void StepRunner::stopRun()
 {
     auto& s = p_.session;
     s.Timer2.stop();
+    // A GET given up on must not write its file when the rest of the block
+    // comes after all.
+    if (!getTarget_.isEmpty()) p_.transfer.abandonDownload();
     getTarget_.clear();
     s.setStatus(tr("実行ERROR:　line ") + QString::number(lineNumber_));
     s.flags.stepsRunning = false;

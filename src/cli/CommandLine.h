@@ -21,7 +21,7 @@ struct CommandLine {
     int count = 1;                          // capture -n
     QString format = QStringLiteral("bmp"); // capture --format
     QStringList ranges;                     // discover --range, each as given
-    int timeoutMs = 0; // --timeout: discover's wait, or a reply's deadline; 0: the default
+    int timeoutMs = 0;  // --timeout: discover's wait, or a reply's deadline; 0: the default
     bool force = false; // put, save, get, encode --force
 
     // A usage error; empty when the line is well formed so far.

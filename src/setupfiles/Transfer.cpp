@@ -167,6 +167,15 @@ void Transfer::discardUserDownload()
     link::ScratchArea::removeOperationFiles(d.folder, {d.temp});
 }
 
+void Transfer::abandonDownload()
+{
+    if (download_.temp.isEmpty()) return;
+    discardUserDownload();
+    header_.clear();
+    s_.flags.headerPending = false;
+    if (s_.replyHandler() == ReplyHandler::onGetFileReply) s_.install(ReplyHandler::ignoreReply);
+}
+
 Transfer::DownloadStart Transfer::downloadTo(const QString& target, int length)
 {
     // A capture series writes its pictures through the transfer file.

@@ -66,6 +66,10 @@ public:
     // name cut at its first ".", right-aligned in 8 characters.
     static QString uploadName(const QString& localPath);
 
+    // A run that gave up on its fetch: what still arrives of the block is
+    // no file of anyone's, and nothing of the fetch stays behind.
+    void abandonDownload();
+
     static constexpr int uploadPauseMs = 200;
     // Every setup file is this long; an upload sends exactly this many bytes.
     static constexpr int setupFileSize = 204;

@@ -20,6 +20,14 @@ HostilePeer::HostilePeer(const QString& address)
     });
 }
 
+HostilePeer::~HostilePeer()
+{
+    // A socket closed while this peer's members are already gone must not
+    // call back into them.
+    for (const QPointer<QTcpSocket>& s : std::as_const(sockets_))
+        if (s) s->disconnect(this);
+}
+
 void HostilePeer::answer(const QByteArray& key, const QByteArray& reply, const QByteArray& endless)
 {
     rules_.append({key, reply, endless});

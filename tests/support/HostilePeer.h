@@ -24,6 +24,7 @@ public:
     static constexpr int capMs = 20000;
 
     explicit HostilePeer(const QString& address);
+    ~HostilePeer() override;
     bool listening() const { return server_.isListening(); }
 
     void answer(const QByteArray& key, const QByteArray& reply, const QByteArray& endless = {});
