@@ -64,7 +64,8 @@ double programListing(rz::app::Core& core, int entries)
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     QElapsedTimer t;
     t.start();
-    core.listing().UpdataButClick();
+    // A new connection lists nothing until its store is picked.
+    core.listing().selectNode(StoreListing::Internal);
     loop.exec();
     const double ms = t.nsecsElapsed() / 1e6;
     return core.listing().fileList().rowCount() == entries ? ms : -1;
@@ -140,7 +141,7 @@ int benchSort(kxsim::SimHost& sim, rz::app::Core& core, int files)
         return 1;
     }
     auto& s = core.session();
-    core.listing().UpdataButClick();
+    core.listing().selectNode(StoreListing::Internal);
     if (!waitUntil([&] { return s.replyHandler() == rz::link::ReplyHandler::ignoreReply; }, 5000))
         return 1;
     int watchdogNotes = 0;

@@ -45,10 +45,12 @@ long openDescriptors()
                                  .size());
 }
 
-// "PCへ保存" answers with the same file every time.
+// "PCへ保存" answers with the same file every time, and the file dropped
+// back replaces the one listed under its name.
 class SoakOperator : public SilentOperator
 {
 public:
+    SoakOperator() : SilentOperator(true) {}
     QString target;
     QString chooseSaveFile(const QString&, const QString&, const QString&) override
     {
