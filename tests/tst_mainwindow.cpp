@@ -25,6 +25,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -140,6 +142,7 @@ private slots:
     void restoredFromTheSettings_data();
     void restoredFromTheSettings();
     void closeDownWritesWhatTheWindowShows();
+    void windowAndPageAsLeft();
     void addressFollowsTheConnection();
     void listChangesKeepTheBoxTexts();
     void identificationAndConnectionMenus();
@@ -283,6 +286,40 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
     QCOMPARE(ini.readInteger(form, QStringLiteral("AutoNum"), -1), 2);
     QCOMPARE(ini.readString(form, QStringLiteral("Auto1"), {}), QStringLiteral("b.txt"));
     QCOMPARE(readFile(w.dir.filePath(QStringLiteral("RIViz.bak"))), QByteArray("127.0.10.1\r\n"));
+}
+
+// Size, capture page and script box are there again at the next start,
+// shown by the window's own controls.
+void MainWindowTest::windowAndPageAsLeft()
+{
+    QTemporaryDir folder;
+    QByteArray ini;
+    {
+        Window w;
+        QVERIFY(w.show());
+        w->resize(700, 640);
+        QTRY_COMPARE(w->size(), QSize(700, 640));
+        w->DispPanel->saveCheck->click();
+        w->DispPanel->autoCheck->click();
+        w->DispPanel->PageNum->setValue(9);
+        w->DispPanel->PictureFormat->setCurrentIndex(1);
+        w.form->core().captureControls().setFolder(folder.path());
+        w->AutoFile->lineEdit()->clear();
+        QTest::keyClicks(w->AutoFile->lineEdit(), QStringLiteral("daily.txt"));
+        w->Exit1->trigger();
+        ini = readFile(w.iniPath());
+    }
+    Window next(ini);
+    QVERIFY(next.show());
+    QCOMPARE(next->size(), QSize(700, 640));
+    QVERIFY(next->DispPanel->saveCheck->isChecked());
+    QVERIFY(next->DispPanel->autoCheck->isChecked());
+    QCOMPARE(next->DispPanel->PageNum->value(), 9);
+    QVERIFY(next->DispPanel->PageNum->isEnabled());
+    QCOMPARE(next->DispPanel->PictureFormat->currentText(), QStringLiteral("PNG"));
+    QCOMPARE(next->DispPanel->DirectoryList->currentItem()->data(Qt::UserRole).toString(),
+             folder.path());
+    QCOMPARE(next->AutoFile->currentText(), QStringLiteral("daily.txt"));
 }
 
 void MainWindowTest::addressFollowsTheConnection()
