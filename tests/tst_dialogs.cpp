@@ -547,7 +547,7 @@ void DialogsTest::aboutLayout()
 {
     rz::dialogs::TVersionBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
-    QCOMPARE(box.size(), QSize(434, 320)); // the design's 434 x 224 and the file places
+    QCOMPARE(box.size(), QSize(434, 338)); // the design's 434 x 224 and the file places
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QCOMPARE(box.Panel1->frameShape(), QFrame::Box);
     QCOMPARE(box.Panel1->frameShadow(), QFrame::Raised);

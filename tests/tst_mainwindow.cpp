@@ -830,9 +830,10 @@ void MainWindowTest::aboutBoxNamesTheSideFiles()
                         QStringLiteral("アドレス履歴: ") + folder + QStringLiteral("RIViz.bak"),
                         QStringLiteral("ヘルプ: ") + folder + QStringLiteral("DARir.HLP"),
                         QStringLiteral("作業用フォルダ: ") + folder,
+                        QStringLiteral("一時ファイル: ") + folder + QStringLiteral("scratch/"),
                     }));
     QVERIFY(box->FileLocations->isReadOnly());
-    // All five lines are seen without scrolling.
+    // All six lines are seen without scrolling.
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QCOMPARE(box->FileLocations->verticalScrollBar()->maximum(), 0);
@@ -849,7 +850,7 @@ void MainWindowTest::shellWindows_data()
     QTest::newRow("address dialog") << 3 << QStringLiteral("IPアドレス設定") << QSize(270, 193);
     QTest::newRow("auto-run log") << 4 << QStringLiteral("AutoRun_Log") << QSize(428, 304);
     QTest::newRow("front panel") << 5 << QStringLiteral("PanelControl") << QSize(724, 454);
-    QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 320);
+    QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 338);
     QTest::newRow("setup file contents") << 7 << QStringLiteral("内容表示") << QSize(460, 560);
 }
 

@@ -424,6 +424,10 @@ The connection to %2 will be closed.</translation>
         <source>作業用フォルダ: </source>
         <translation>Working folder: </translation>
     </message>
+    <message>
+        <source>一時ファイル: </source>
+        <translation>Scratch files: </translation>
+    </message>
 </context>
 <context>
     <name>rz::discovery::FoundList</name>

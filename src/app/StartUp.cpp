@@ -68,7 +68,8 @@ StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
     }
     const SideFiles& files = form1_->core().sideFiles();
     versionBox_->showSideFiles({files.besideProgram, files.settingsPath, files.historyPath,
-                                files.helpFilePath, files.dataFolder});
+                                files.helpFilePath, files.dataFolder,
+                                form1_->core().session().scratch.folder()});
     form1_->setVersionBox(versionBox_.get());
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());
