@@ -1,6 +1,7 @@
 // The main window and the start-up: restored state, bindings to the core,
 // layout rules, page switching, rename abandoning, dropped files, help,
 // About, close-down, the real operator's dialogs.
+#include "app/DialogFolders.h"
 #include "app/HelpViewer.h"
 #include "app/IniFile.h"
 #include "app/StartUp.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -169,6 +171,8 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void operatorDialogs();
+    void fileDialogsStartWhereTheirKindWasLast_data();
+    void fileDialogsStartWhereTheirKindWasLast();
 };
 
 void MainWindowTest::firstRun()
@@ -939,6 +943,62 @@ void MainWindowTest::operatorDialogs()
              QStringLiteral("1234567"));
     QCOMPARE(dialog.Label2->text(), QStringLiteral("(７桁のファイルＮｏ.)"));
     QCOMPARE(dialog.StaticText1->text(), QStringLiteral("S"));
+}
+
+void MainWindowTest::fileDialogsStartWhereTheirKindWasLast_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("startsIn"); // "capture", "setup" or "text"
+
+    QTest::newRow("setup file to the PC")
+        << QStringLiteral("set") << QString() << QStringLiteral("setup");
+    QTest::newRow("picture saved")
+        << QStringLiteral("bmp") << QStringLiteral("Bitmaps|*.bmp|PNG|*.png|All|*.*")
+        << QStringLiteral("capture");
+    QTest::newRow("picture of the viewer")
+        << QString() << QStringLiteral("Bitmaps|*.bmp|PNG|*.png|All|*.*")
+        << QStringLiteral("capture");
+    QTest::newRow("traffic log") << QStringLiteral("txt") << QStringLiteral("Text|*.txt")
+                                 << QStringLiteral("text");
+}
+
+// A save dialog opens in the folder its kind of file was last chosen in
+// (pictures: the capture folder), and what is chosen there is remembered
+// for setup files and texts, never for pictures.
+void MainWindowTest::fileDialogsStartWhereTheirKindWasLast()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, filter);
+    QFETCH(QString, startsIn);
+    QTemporaryDir capture, setup, text, elsewhere;
+    rz::app::DialogFolders folders;
+    folders.setPictureFolder([&] { return capture.path(); });
+    folders.setSetupFolder(setup.path());
+    folders.setTextFolder(text.path());
+    rz::app::WidgetOperator op;
+    op.setDialogFolders(&folders);
+
+    const QString start = startsIn == QLatin1String("capture") ? capture.path()
+                          : startsIn == QLatin1String("setup") ? setup.path()
+                                                               : text.path();
+    QString shownFolder;
+    const QString chosen = elsewhere.filePath(QStringLiteral("x.") +
+                                              (suffix.isEmpty() ? QStringLiteral("bmp") : suffix));
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        shownFolder = dialog->directory().absolutePath();
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(op.chooseSaveFile(QStringLiteral("x"), suffix, filter), chosen);
+    QCOMPARE(shownFolder, start);
+    QCOMPARE(folders.setupFolder(),
+             startsIn == QLatin1String("setup") ? elsewhere.path() : setup.path());
+    QCOMPARE(folders.textFolder(),
+             startsIn == QLatin1String("text") ? elsewhere.path() : text.path());
+    QCOMPARE(folders.folderFor(rz::app::DialogFolders::Kind::Picture), capture.path());
 }
 
 QTEST_MAIN(MainWindowTest)
