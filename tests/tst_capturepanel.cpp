@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ struct Page {
 
     Page()
     {
-        panel.bind(core.captureControls(), core.capture());
+        panel.bind(core.captureControls(), core.capture(), &core.session().op());
         panel.show();
     }
     CaptureControls& controls() { return core.captureControls(); }
@@ -70,6 +71,8 @@ private slots:
     void folderEntries();
     void folderListFollowsSelectionAndScripts();
     void driveChangeRefusedDuringARun();
+    void folderButton_data();
+    void folderButton();
 };
 
 void CapturePanelTest::clicksRunTheRules()
@@ -235,6 +238,48 @@ void CapturePanelTest::driveChangeRefusedDuringARun()
     const QString drive = drives->itemData(other).toString();
     QCOMPARE(p.controls().folder(), QDir::cleanPath(drive));
     QCOMPARE(p.panel.DirectoryList->currentRow(), 0);
+}
+
+void CapturePanelTest::folderButton_data()
+{
+    QTest::addColumn<QString>("answer"); // relative to the temporary folder; "" cancels
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("a folder inside") << QStringLiteral("a/b") << false << true;
+    QTest::newRow("with a trailing separator") << QStringLiteral("a/b/") << false << true;
+    QTest::newRow("cancelled") << QString() << false << false;
+    QTest::newRow("gone meanwhile") << QStringLiteral("gone") << false << false;
+    QTest::newRow("during a run") << QStringLiteral("a/b") << true << false;
+}
+
+// "…" opens the folder dialog at the current folder; the list and the
+// capture folder follow what it picks.
+void CapturePanelTest::folderButton()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, running);
+    QFETCH(bool, moves);
+
+    Page p;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a/b")));
+    p.controls().setFolder(dir.path());
+    const QString start = p.panel.DirectoryList->currentItem()->data(Qt::UserRole).toString();
+    if (!answer.isEmpty()) p.op.folderAnswers.enqueue(dir.filePath(answer));
+    p.core.session().flags.stepsRunning = running;
+
+    QVERIFY(p.panel.FolderBtn->isVisible());
+    p.panel.FolderBtn->click();
+
+    QCOMPARE(p.op.count(QStringLiteral("folder")), running ? 0 : 1);
+    if (!running) QCOMPARE(p.op.asked.last().text, dir.path());
+    const QString expected = moves ? dir.filePath(QStringLiteral("a/b")) : dir.path();
+    QCOMPARE(p.controls().folder(), expected);
+    QCOMPARE(p.panel.DirectoryList->currentItem()->data(Qt::UserRole).toString(),
+             moves ? expected : start);
+    // The folders inside the one picked are listed below it.
+    if (moves) QVERIFY(p.panel.DirectoryList->currentRow() == p.panel.DirectoryList->count() - 1);
 }
 
 QTEST_MAIN(CapturePanelTest)

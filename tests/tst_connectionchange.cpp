@@ -3,6 +3,7 @@
 // instrument reaches another; the header and the title name the address
 // connected; "設定" while connected moves the link only when asked to.
 // Two simulated instruments, A and B, on addresses of their own.
+#include "app/HeaderLabels.h"
 #include "app/TForm1.h"
 #include "dialogs/TSetAddress.h"
 #include "ScriptedOperator.h"
@@ -300,13 +301,23 @@ void ConnectionChangeTest::windowNamesTheAddressConnected()
     w.ConnectBtn->click();
     QTRY_COMPARE(w.ConnectStatus->text(), QStringLiteral("Connected"));
     QCOMPARE(w.ConnectAddress->text(), addressA);
-    QCOMPARE(w.windowTitle(), QStringLiteral("REZarudo — ") + addressA);
+    // Named by what it says it is once identified, and by where it is.
+    const QString titleA = QStringLiteral("REZarudo — KX-4104 10001 (%1)").arg(addressA);
+    QTRY_COMPARE(w.windowTitle(), titleA);
+    QCOMPARE(w.Model->text().trimmed(), QStringLiteral("KX-4104"));
+    QCOMPARE(w.header()->StaticText3->text(), QStringLiteral("機種　　　　　："));
 
     // Typed, not connected: the header keeps naming A.
     w.Address->setEditText(addressB);
     QTRY_COMPARE(c.address(), addressB);
     QCOMPARE(w.ConnectAddress->text(), addressA);
-    QCOMPARE(w.windowTitle(), QStringLiteral("REZarudo — ") + addressA);
+    QCOMPARE(w.windowTitle(), titleA);
+
+    // Connected to B, the title names B and nothing of A.
+    auto b = startSim(addressB, "20002");
+    QVERIFY(b);
+    w.ConnectBtn->click();
+    QTRY_COMPARE(w.windowTitle(), QStringLiteral("REZarudo — KX-4104 20002 (%1)").arg(addressB));
 
     w.Quit->trigger();
     QCOMPARE(w.ConnectStatus->text(), QStringLiteral("Non Connect"));

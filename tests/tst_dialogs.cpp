@@ -158,6 +158,8 @@ private slots:
     void addressDialogKeys_data();
     void addressDialogKeys();
     void addressDialogEditing();
+    void deleteButton_data();
+    void deleteButton();
     void aboutTexts_data();
     void aboutTexts();
     void aboutLayout();
@@ -363,6 +365,10 @@ void DialogsTest::addressDialogControls()
     QVERIFY(!d.CancelBtn->isDefault() && !d.CancelBtn->autoDefault());
     QCOMPARE(d.PopupMenu_add->actions(), QList<QAction*>{d.Delete1});
     QCOMPARE(d.Delete1->text(), QStringLiteral("削除"));
+    QCOMPARE(d.DeleteBtn->text(), QStringLiteral("削除"));
+    QVERIFY(!d.DeleteBtn->isDefault() && !d.DeleteBtn->autoDefault());
+    QVERIFY(d.Bevel1->geometry().contains(d.DeleteBtn->geometry()));
+    QVERIFY(!d.DeleteBtn->geometry().intersects(d.ListBox1->geometry()));
     QCOMPARE(d.ListBox1->contextMenuPolicy(), Qt::CustomContextMenu);
     QVERIFY(d.Edit1->text().isEmpty());
     for (QWidget* control :
@@ -468,6 +474,44 @@ void DialogsTest::addressDialogKeys()
 }
 
 // Adding, refusing and deleting through the controls, then "設定".
+void DialogsTest::deleteButton_data()
+{
+    QTest::addColumn<QString>("shown"); // the address box's text when opened
+    QTest::addColumn<int>("click");     // entry clicked before 削除; -1: none
+    QTest::addColumn<QStringList>("left");
+
+    const QString a = QStringLiteral("127.0.10.1");
+    const QString b = QStringLiteral("127.0.10.2");
+    const QString c = QStringLiteral("127.0.10.3");
+    QTest::newRow("the entry shown") << b << -1 << QStringList{a, c};
+    QTest::newRow("another entry clicked") << b << 2 << QStringList{a, b};
+    QTest::newRow("nothing selected: nothing to delete")
+        << QStringLiteral("127.0.10.9") << -1 << QStringList{a, b, c};
+}
+
+// The visible 削除 deletes the selected entry, as the pop-up menu's does;
+// with nothing selected it cannot be pressed.
+void DialogsTest::deleteButton()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, click);
+    QFETCH(QStringList, left);
+    Window w(
+        {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2"), QStringLiteral("127.0.10.3")},
+        shown);
+    rz::dialogs::TSetAddress& d = *w.dialog;
+    bool enabled = false;
+    whenModal(w.form.get(), [&](QWidget*) {
+        if (click >= 0) clickEntry(d.ListBox1, click);
+        enabled = d.DeleteBtn->isEnabled();
+        QTest::mouseClick(d.DeleteBtn, Qt::LeftButton);
+        d.CancelBtn->click();
+    });
+    w->Set->trigger();
+    QCOMPARE(enabled, left.size() < 3);
+    QCOMPARE(w.items(), left);
+}
+
 void DialogsTest::addressDialogEditing()
 {
     const QString a = QStringLiteral("127.0.10.1");
@@ -547,7 +591,7 @@ void DialogsTest::aboutLayout()
 {
     rz::dialogs::TVersionBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
-    QCOMPARE(box.size(), QSize(434, 320)); // the design's 434 x 224 and the file places
+    QCOMPARE(box.size(), QSize(434, 338)); // the design's 434 x 224 and the file places
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QCOMPARE(box.Panel1->frameShape(), QFrame::Box);
     QCOMPARE(box.Panel1->frameShadow(), QFrame::Raised);

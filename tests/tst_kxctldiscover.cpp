@@ -96,6 +96,8 @@ private slots:
     void noInstrument();
     void refused_data();
     void refused();
+    void announcement_data();
+    void announcement();
     void simRefusesOtherAddresses();
 };
 
@@ -189,6 +191,35 @@ void KxctlDiscoverTest::noInstrument()
     const Result plain = kxctl({"discover", "--range", "127.0.52.40-127.0.52.60"});
     QVERIFY2(plain.status == 1, qPrintable(plain.describe()));
     QCOMPARE(plain.outLines(), lines);
+}
+
+void KxctlDiscoverTest::announcement_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("note");
+
+    // The bound follows from the default time-out per address (1.5 s) and
+    // 128 addresses at a time: a /24 is searched in at most 3 s.
+    QTest::newRow("a /24, default time-out")
+        << QStringList{"discover", "--range", "127.0.87.0/24"}
+        << "kxctl: searching 127.0.87.0/24 (254 addresses, at most 3.0 s)";
+    QTest::newRow("one address") << QStringList{"discover", "--range", "127.0.87.7-127.0.87.7"}
+                                 << "kxctl: searching 127.0.87.7/32 (1 address, at most 1.5 s)";
+    QTest::newRow("time-out given")
+        << QStringList{"discover", "--range", "127.0.87.1-127.0.87.129", "--timeout", "200"}
+        << "kxctl: searching 127.0.87.1-127.0.87.129 (129 addresses, at most 0.4 s)";
+}
+
+// What kxctl announces before a search: how many addresses, and how long
+// the search takes at most. Nothing listens in 127.0.87.x here.
+void KxctlDiscoverTest::announcement()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, note);
+    const Result r = kxctl(args);
+    QVERIFY2(r.finished, qPrintable(r.describe()));
+    QVERIFY2(QString::fromUtf8(r.err).split(QLatin1Char('\n')).contains(note),
+             qPrintable(r.describe()));
 }
 
 void KxctlDiscoverTest::refused_data()

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/Translation.h"
 #include "capture/CapturePanel.h"
+#include "dialogs/TSetAddress.h"
 #include "ScriptedOperator.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "TestFiles.h"
@@ -125,6 +126,13 @@ void LanguageTest::japaneseUnlessEnglishIsAsked()
     QCOMPARE(w.LanguageJa->isChecked(), !english);
     // The texts of the instrument's own words and file names stay.
     QCOMPARE(w.ListPanel->SortBut->text(), QStringLiteral("Sort"));
+    // The address dialog's 設定 takes the address picked: "Use", not "Settings".
+    auto* address = qobject_cast<rz::dialogs::TSetAddress*>(s.startUp->windows().at(3));
+    QVERIFY(address);
+    QCOMPARE(address->SetupBotton->text(),
+             english ? QStringLiteral("Use") : QStringLiteral("設定"));
+    QCOMPARE(address->DeleteBtn->text(),
+             english ? QStringLiteral("Delete") : QStringLiteral("削除"));
 }
 
 void LanguageTest::englishWindowHasNoJapanese()

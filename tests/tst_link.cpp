@@ -214,7 +214,9 @@ void LinkTest::addressThatIsNoDottedAddressFails()
     ScriptedOperator op;
     rz::app::Core core(op);
     core.connection().setAddress(QStringLiteral("localhost"));
-    core.connection().ConnectClick();
+    // The way a script's CONNECT goes; the tool bar refuses such a text
+    // beforehand (tst_addressbox).
+    core.connection().connectInstrument();
     QVERIFY(waitFor([&] { return core.session().status() == QStringLiteral("接続失敗 Error"); }));
 }
 

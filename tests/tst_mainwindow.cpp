@@ -1,6 +1,7 @@
 // The main window and the start-up: restored state, bindings to the core,
 // layout rules, page switching, rename abandoning, dropped files, help,
 // About, close-down, the real operator's dialogs.
+#include "app/DialogFolders.h"
 #include "app/HelpViewer.h"
 #include "app/IniFile.h"
 #include "app/StartUp.h"
@@ -25,8 +26,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -140,6 +144,7 @@ private slots:
     void restoredFromTheSettings_data();
     void restoredFromTheSettings();
     void closeDownWritesWhatTheWindowShows();
+    void windowAndPageAsLeft();
     void addressFollowsTheConnection();
     void listChangesKeepTheBoxTexts();
     void identificationAndConnectionMenus();
@@ -166,6 +171,8 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void operatorDialogs();
+    void fileDialogsStartWhereTheirKindWasLast_data();
+    void fileDialogsStartWhereTheirKindWasLast();
 };
 
 void MainWindowTest::firstRun()
@@ -283,6 +290,40 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
     QCOMPARE(ini.readInteger(form, QStringLiteral("AutoNum"), -1), 2);
     QCOMPARE(ini.readString(form, QStringLiteral("Auto1"), {}), QStringLiteral("b.txt"));
     QCOMPARE(readFile(w.dir.filePath(QStringLiteral("RIViz.bak"))), QByteArray("127.0.10.1\r\n"));
+}
+
+// Size, capture page and script box are there again at the next start,
+// shown by the window's own controls.
+void MainWindowTest::windowAndPageAsLeft()
+{
+    QTemporaryDir folder;
+    QByteArray ini;
+    {
+        Window w;
+        QVERIFY(w.show());
+        w->resize(700, 640);
+        QTRY_COMPARE(w->size(), QSize(700, 640));
+        w->DispPanel->saveCheck->click();
+        w->DispPanel->autoCheck->click();
+        w->DispPanel->PageNum->setValue(9);
+        w->DispPanel->PictureFormat->setCurrentIndex(1);
+        w.form->core().captureControls().setFolder(folder.path());
+        w->AutoFile->lineEdit()->clear();
+        QTest::keyClicks(w->AutoFile->lineEdit(), QStringLiteral("daily.txt"));
+        w->Exit1->trigger();
+        ini = readFile(w.iniPath());
+    }
+    Window next(ini);
+    QVERIFY(next.show());
+    QCOMPARE(next->size(), QSize(700, 640));
+    QVERIFY(next->DispPanel->saveCheck->isChecked());
+    QVERIFY(next->DispPanel->autoCheck->isChecked());
+    QCOMPARE(next->DispPanel->PageNum->value(), 9);
+    QVERIFY(next->DispPanel->PageNum->isEnabled());
+    QCOMPARE(next->DispPanel->PictureFormat->currentText(), QStringLiteral("PNG"));
+    QCOMPARE(next->DispPanel->DirectoryList->currentItem()->data(Qt::UserRole).toString(),
+             folder.path());
+    QCOMPARE(next->AutoFile->currentText(), QStringLiteral("daily.txt"));
 }
 
 void MainWindowTest::addressFollowsTheConnection()
@@ -793,9 +834,10 @@ void MainWindowTest::aboutBoxNamesTheSideFiles()
                         QStringLiteral("アドレス履歴: ") + folder + QStringLiteral("RIViz.bak"),
                         QStringLiteral("ヘルプ: ") + folder + QStringLiteral("DARir.HLP"),
                         QStringLiteral("作業用フォルダ: ") + folder,
+                        QStringLiteral("一時ファイル: ") + folder + QStringLiteral("scratch/"),
                     }));
     QVERIFY(box->FileLocations->isReadOnly());
-    // All five lines are seen without scrolling.
+    // All six lines are seen without scrolling.
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QCOMPARE(box->FileLocations->verticalScrollBar()->maximum(), 0);
@@ -812,7 +854,7 @@ void MainWindowTest::shellWindows_data()
     QTest::newRow("address dialog") << 3 << QStringLiteral("IPアドレス設定") << QSize(270, 193);
     QTest::newRow("auto-run log") << 4 << QStringLiteral("AutoRun_Log") << QSize(428, 304);
     QTest::newRow("front panel") << 5 << QStringLiteral("PanelControl") << QSize(724, 454);
-    QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 320);
+    QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 338);
     QTest::newRow("setup file contents") << 7 << QStringLiteral("内容表示") << QSize(460, 560);
 }
 
@@ -901,6 +943,62 @@ void MainWindowTest::operatorDialogs()
              QStringLiteral("1234567"));
     QCOMPARE(dialog.Label2->text(), QStringLiteral("(７桁のファイルＮｏ.)"));
     QCOMPARE(dialog.StaticText1->text(), QStringLiteral("S"));
+}
+
+void MainWindowTest::fileDialogsStartWhereTheirKindWasLast_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("startsIn"); // "capture", "setup" or "text"
+
+    QTest::newRow("setup file to the PC")
+        << QStringLiteral("set") << QString() << QStringLiteral("setup");
+    QTest::newRow("picture saved")
+        << QStringLiteral("bmp") << QStringLiteral("Bitmaps|*.bmp|PNG|*.png|All|*.*")
+        << QStringLiteral("capture");
+    QTest::newRow("picture of the viewer")
+        << QString() << QStringLiteral("Bitmaps|*.bmp|PNG|*.png|All|*.*")
+        << QStringLiteral("capture");
+    QTest::newRow("traffic log") << QStringLiteral("txt") << QStringLiteral("Text|*.txt")
+                                 << QStringLiteral("text");
+}
+
+// A save dialog opens in the folder its kind of file was last chosen in
+// (pictures: the capture folder), and what is chosen there is remembered
+// for setup files and texts, never for pictures.
+void MainWindowTest::fileDialogsStartWhereTheirKindWasLast()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, filter);
+    QFETCH(QString, startsIn);
+    QTemporaryDir capture, setup, text, elsewhere;
+    rz::app::DialogFolders folders;
+    folders.setPictureFolder([&] { return capture.path(); });
+    folders.setSetupFolder(setup.path());
+    folders.setTextFolder(text.path());
+    rz::app::WidgetOperator op;
+    op.setDialogFolders(&folders);
+
+    const QString start = startsIn == QLatin1String("capture") ? capture.path()
+                          : startsIn == QLatin1String("setup") ? setup.path()
+                                                               : text.path();
+    QString shownFolder;
+    const QString chosen = elsewhere.filePath(QStringLiteral("x.") +
+                                              (suffix.isEmpty() ? QStringLiteral("bmp") : suffix));
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        shownFolder = dialog->directory().absolutePath();
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(op.chooseSaveFile(QStringLiteral("x"), suffix, filter), chosen);
+    QCOMPARE(shownFolder, start);
+    QCOMPARE(folders.setupFolder(),
+             startsIn == QLatin1String("setup") ? elsewhere.path() : setup.path());
+    QCOMPARE(folders.textFolder(),
+             startsIn == QLatin1String("text") ? elsewhere.path() : text.path());
+    QCOMPARE(folders.folderFor(rz::app::DialogFolders::Kind::Picture), capture.path());
 }
 
 QTEST_MAIN(MainWindowTest)

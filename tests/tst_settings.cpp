@@ -186,7 +186,8 @@ void SettingsTest::foreignContentSurvivesARun()
     // Without the keys the program writes, the file is line for line the one
     // it found.
     static const QList<QByteArray> ownKeys{
-        "Top=", "Left=", "Text=", "AutoNum=", "ManNum=", "Auto0="};
+        "Top=",      "Left=",   "Text=",    "AutoNum=",   "ManNum=",    "Auto0=",
+        "AutoText=", "Format=", "PageNum=", "SaveCheck=", "AutoCheck=", "CaptureDir="};
     const auto foreign = [](const QList<QByteArray>& all) {
         QList<QByteArray> out;
         for (const QByteArray& line : all) {
@@ -230,6 +231,18 @@ void SettingsTest::surplusAutoKeysStayButAreNotRead()
     QCOMPARE(next.core.autoFileItems().stringList(), QStringList{QStringLiteral("a.txt")});
 }
 
+namespace
+{
+// A line of a key the program writes at every close-down.
+bool ownLine(const QByteArray& line)
+{
+    for (const char* key : {"Top=", "Left=", "Text=", "AutoNum=", "ManNum=", "AutoText=", "Format=",
+                            "PageNum=", "SaveCheck=", "AutoCheck=", "CaptureDir="})
+        if (line.startsWith(key)) return true;
+    return false;
+}
+} // namespace
+
 void SettingsTest::lineEndsSurviveRuns_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -254,10 +267,7 @@ void SettingsTest::lineEndsSurviveRuns()
     if (!original.last().endsWith('\n')) original.last().append('\n');
     QList<QByteArray> foreign;
     for (const QByteArray& line : linesOf(first))
-        if (!line.startsWith("Top=") && !line.startsWith("Left=") && !line.startsWith("Text=") &&
-            !line.startsWith("AutoNum=") && !line.startsWith("ManNum=") && line != "[Form]\n" &&
-            line != "[Form]\r\n")
-            foreign << line;
+        if (!ownLine(line) && line != "[Form]\n" && line != "[Form]\r\n") foreign << line;
     QList<QByteArray> expected;
     for (const QByteArray& line : original)
         if (!line.startsWith("Top=") && !line.startsWith("Left=") && !line.startsWith("[Form]"))

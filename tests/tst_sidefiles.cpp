@@ -104,6 +104,8 @@ private slots:
     void folderCheck_data();
     void folderCheck();
     void readOnlyProgramFolder();
+    void relativeXdgHomeIgnored_data();
+    void relativeXdgHomeIgnored();
     void writableProgramFolderKeepsEverythingBeside();
 };
 
@@ -193,6 +195,39 @@ void SideFilesTest::folderCheck()
 // Installed where the user cannot write: settings, history, the panel
 // exchange, a capture into the scratch file and a sort all work from the
 // user's folders, and the program folder stays as it was.
+void SideFilesTest::relativeXdgHomeIgnored_data()
+{
+    QTest::addColumn<bool>("configRelative");
+    QTest::addColumn<bool>("dataRelative");
+    QTest::newRow("configuration") << true << false;
+    QTest::newRow("data") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// A relative XDG_CONFIG_HOME or XDG_DATA_HOME counts as not set: the
+// folders under the home folder are used, not ones below the current folder.
+void SideFilesTest::relativeXdgHomeIgnored()
+{
+    QFETCH(bool, configRelative);
+    QFETCH(bool, dataRelative);
+    Places p;
+    const QByteArray home = qgetenv("HOME");
+    const QString myHome = p.root.filePath(QStringLiteral("user"));
+    qputenv("HOME", myHome.toLocal8Bit());
+    if (configRelative) qputenv("XDG_CONFIG_HOME", "relative/config");
+    if (dataRelative) qputenv("XDG_DATA_HOME", "relative/data");
+    const SideFiles files = SideFiles::decide(p.program(), readOnly);
+    qputenv("HOME", home);
+
+    const QString config =
+        configRelative ? myHome + QStringLiteral("/.config/REZarudo/") : p.config();
+    const QString data =
+        dataRelative ? myHome + QStringLiteral("/.local/share/REZarudo/") : p.data();
+    QCOMPARE(files.settingsPath, config + QStringLiteral("rezarudo.INI"));
+    QCOMPARE(files.historyPath, config + QStringLiteral("RIViz.bak"));
+    QCOMPARE(files.dataFolder, data);
+}
+
 void SideFilesTest::readOnlyProgramFolder()
 {
     Places p;

@@ -45,6 +45,10 @@
         <source>接続先</source>
         <translation>Connected to</translation>
     </message>
+    <message>
+        <source>機種&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;：</source>
+        <translation>Model:</translation>
+    </message>
 </context>
 <context>
     <name>rz::app::TForm1</name>
@@ -252,6 +256,10 @@
         <source>ドライブ</source>
         <translation>Drive</translation>
     </message>
+    <message>
+        <source>フォルダの選択</source>
+        <translation>Choose a folder</translation>
+    </message>
 </context>
 <context>
     <name>rz::capture::CaptureSeries</name>
@@ -367,7 +375,7 @@ The connection to %2 will be closed.</translation>
     </message>
     <message>
         <source>設定</source>
-        <translation>Settings</translation>
+        <translation>Use</translation>
     </message>
     <message>
         <source>キャンセル</source>
@@ -420,6 +428,10 @@ The connection to %2 will be closed.</translation>
         <source>作業用フォルダ: </source>
         <translation>Working folder: </translation>
     </message>
+    <message>
+        <source>一時ファイル: </source>
+        <translation>Scratch files: </translation>
+    </message>
 </context>
 <context>
     <name>rz::discovery::FoundList</name>
@@ -464,6 +476,12 @@ The connection to %2 will be closed.</translation>
     <message>
         <source>接続失敗 Time Up</source>
         <translation>Connection failed: Time Up</translation>
+    </message>
+    <message>
+        <source>「%1」はIPアドレスではありません。
+192.168.121.100 のように、0～255の数を4つ、ピリオドで区切って入力してください。</source>
+        <translation>&quot;%1&quot; is not an IP address.
+Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</translation>
     </message>
 </context>
 <context>
@@ -532,7 +550,7 @@ The connection to %2 will be closed.</translation>
     </message>
     <message>
         <source>(拡張子を除いて８文字)</source>
-        <translation>(8 characters without the extension)</translation>
+        <translation>(up to 8 characters, without the extension)</translation>
     </message>
     <message>
         <source>削除</source>

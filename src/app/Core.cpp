@@ -21,6 +21,7 @@ Core::Core(link::Operator& op, QObject* parent)
     connect(&connection_, &link::Connection::connectionChanged, &listing_,
             &setupfiles::StoreListing::forgetListing);
     setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
+    dialogFolders_.setPictureFolder([this] { return captureControls_.folder(); });
 }
 
 Core::~Core() = default;
@@ -67,13 +68,35 @@ FormSettings Core::loadSettings()
     connection_.setAddress(s.address);
     scriptBox_.items().setStringList(s.autoFiles);
     captureControls_.setSpinFileNum(s.manNum);
+    applyRemembered(s);
     bool exists = false;
     const QStringList history = AddressHistory::load(historyPath(), &exists);
     if (exists) addressItems_.setStringList(history);
     return s;
 }
 
-void Core::closeDown(int top, int left, int manNum)
+// What a settings file from before these keys lacks stays as designed.
+void Core::applyRemembered(const FormSettings& s)
+{
+    if (s.autoText) scriptBox_.setText(*s.autoText);
+    // A folder that has gone since is not where anything can be saved.
+    if (s.captureFolder && QFileInfo(*s.captureFolder).isDir())
+        captureControls_.setFolder(QDir::cleanPath(*s.captureFolder));
+    if (s.pictureFormat)
+        captureControls_.setPictureFormat(
+            s.pictureFormat->compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0
+                ? capture::CaptureControls::PictureFormat::Png
+                : capture::CaptureControls::PictureFormat::Bmp);
+    // The ticks as if clicked, so the page's rules follow; then the count,
+    // which those rules set back to 1.
+    if (s.saveChecked) captureControls_.setSaveChecked(*s.saveChecked);
+    if (s.autoChecked) captureControls_.setAutoChecked(*s.autoChecked);
+    if (s.pageNum) captureControls_.setPageNum(*s.pageNum);
+    dialogFolders_.setSetupFolder(s.setupFolder);
+    dialogFolders_.setTextFolder(s.textFolder);
+}
+
+void Core::closeDown(int top, int left, int manNum, QSize size)
 {
     const QString scratch = session_.scratch.folder();
     QFile::remove(scratch + QStringLiteral("bmpfile.bmp"));
@@ -84,6 +107,21 @@ void Core::closeDown(int top, int left, int manNum)
     s.address = connection_.address();
     s.manNum = manNum;
     s.autoFiles = scriptBox_.items().stringList();
+    if (size.isValid()) {
+        s.width = size.width();
+        s.height = size.height();
+    }
+    s.autoText = scriptBox_.text();
+    s.captureFolder = captureControls_.folder();
+    s.pictureFormat =
+        captureControls_.pictureFormat() == capture::CaptureControls::PictureFormat::Png
+            ? QStringLiteral("PNG")
+            : QStringLiteral("BMP");
+    s.pageNum = captureControls_.pageNum();
+    s.saveChecked = captureControls_.saveChecked();
+    s.autoChecked = captureControls_.autoChecked();
+    s.setupFolder = dialogFolders_.setupFolder();
+    s.textFolder = dialogFolders_.textFolder();
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
     QDir().mkpath(QFileInfo(historyPath()).absolutePath());

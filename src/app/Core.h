@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogFolders.h"
 #include "app/FormSettings.h"
 #include "app/SideFiles.h"
 #include "autorun/StepRunner.h"
@@ -15,6 +16,7 @@
 #include "setupfiles/Transfer.h"
 
 #include <QObject>
+#include <QSize>
 #include <QStringListModel>
 
 #include <optional>
@@ -74,16 +76,22 @@ public:
     void setSettingsPath(const QString& path) { sideFiles_.settingsPath = path; }
     QString historyPath() const { return sideFiles_.historyPath; }
 
+    // Where each kind of file dialog starts.
+    DialogFolders& dialogFolders() { return dialogFolders_; }
+
     // Reads the settings file and the address history; returns what the
     // window needs for its own geometry and spin edit.
     FormSettings loadSettings();
-    // Close-down: scratch files removed, settings and history written.
-    void closeDown(int top, int left, int manNum);
+    // Close-down: scratch files removed, settings and history written. The
+    // window's size is kept when given.
+    void closeDown(int top, int left, int manNum, QSize size = {});
 
 signals:
     void autoFileTextChanged(const QString& text);
 
 private:
+    void applyRemembered(const FormSettings& s);
+
     link::Session session_;
     link::Connection connection_;
     setupfiles::StoreListing listing_;
@@ -98,6 +106,7 @@ private:
     panel::PanelExchange panelExchange_;
     QStringListModel addressItems_;
     SideFiles sideFiles_;
+    DialogFolders dialogFolders_;
 };
 
 } // namespace rz::app

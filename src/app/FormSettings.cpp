@@ -36,6 +36,29 @@ FormSettings FormSettings::load(const QString& iniPath)
     const int count = qBound(0, autoNum, 1000);
     for (int i = 0; i < count; ++i)
         s.autoFiles.append(ini.readString(form, QStringLiteral("Auto%1").arg(i), QString()));
+
+    // A line break never stands in a value: it marks a key that is not there.
+    const QString absent = QStringLiteral("\n");
+    const auto text = [&ini, &absent](const char* key) -> std::optional<QString> {
+        const QString v = ini.readString(form, QLatin1String(key), absent);
+        return v == absent ? std::nullopt : std::optional<QString>(v);
+    };
+    const auto integer = [&text](const char* key) -> std::optional<int> {
+        int v = 0;
+        const std::optional<QString> t = text(key);
+        if (!t || !IniFile::parseInteger(*t, &v)) return std::nullopt;
+        return v;
+    };
+    s.width = qMax(0, integer("Width").value_or(0));
+    s.height = qMax(0, integer("Height").value_or(0));
+    s.autoText = text("AutoText");
+    s.captureFolder = text("CaptureDir");
+    s.pictureFormat = text("Format");
+    s.pageNum = integer("PageNum");
+    if (const std::optional<int> v = integer("SaveCheck")) s.saveChecked = *v != 0;
+    if (const std::optional<int> v = integer("AutoCheck")) s.autoChecked = *v != 0;
+    s.setupFolder = text("SetupDir").value_or(QString());
+    s.textFolder = text("TextDir").value_or(QString());
     return s;
 }
 
@@ -49,6 +72,23 @@ bool FormSettings::save(const QString& iniPath) const
     ini.writeInteger(form, QStringLiteral("ManNum"), manNum);
     for (int i = 0; i < autoFiles.size(); ++i)
         ini.writeString(form, QStringLiteral("Auto%1").arg(i), autoFiles[i]);
+    if (width > 0 && height > 0) {
+        ini.writeInteger(form, QStringLiteral("Width"), width);
+        ini.writeInteger(form, QStringLiteral("Height"), height);
+    }
+    // A value that would break its line (a folder may be named so) is not kept.
+    const auto text = [&ini](const char* key, const std::optional<QString>& value) {
+        if (value && !value->contains(QLatin1Char('\n')) && !value->contains(QLatin1Char('\r')))
+            ini.writeString(form, QLatin1String(key), *value);
+    };
+    text("AutoText", autoText);
+    text("CaptureDir", captureFolder);
+    text("Format", pictureFormat);
+    if (pageNum) ini.writeInteger(form, QStringLiteral("PageNum"), *pageNum);
+    if (saveChecked) ini.writeInteger(form, QStringLiteral("SaveCheck"), *saveChecked ? 1 : 0);
+    if (autoChecked) ini.writeInteger(form, QStringLiteral("AutoCheck"), *autoChecked ? 1 : 0);
+    if (!setupFolder.isEmpty()) text("SetupDir", setupFolder);
+    if (!textFolder.isEmpty()) text("TextDir", textFolder);
     return ini.save();
 }
 

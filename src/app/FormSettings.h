@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace rz::app
 {
 
@@ -14,6 +16,19 @@ struct FormSettings {
     QString address = QStringLiteral("192.168.121.100");
     int manNum = 0;
     QStringList autoFiles; // the script history
+
+    // Kept since the window learnt to remember them; a file without these
+    // keys leaves each as it was designed. A missing value is null/absent.
+    int width = 0; // 0: the designed size
+    int height = 0;
+    std::optional<QString> autoText; // the script box's text
+    std::optional<QString> captureFolder;
+    std::optional<QString> pictureFormat; // "BMP" or "PNG"
+    std::optional<int> pageNum;
+    std::optional<bool> saveChecked;
+    std::optional<bool> autoChecked;
+    QString setupFolder; // where setup files were last chosen
+    QString textFolder;  // where scripts and logs were last chosen
 
     // The executable's path with ".INI" in place of its extension.
     static QString pathFor(const QString& executablePath);

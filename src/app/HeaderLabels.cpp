@@ -23,7 +23,8 @@ QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
 
 HeaderLabels::HeaderLabels(QWidget* panel) : QObject(panel)
 {
-    Model = label(QStringLiteral("Model"), panel, QRect(8, 4, 260, 18));
+    StaticText3 = label(tr("機種　　　　　："), panel, QRect(8, 4, 100, 18));
+    Model = label(QStringLiteral("Model"), panel, QRect(110, 4, 160, 18));
     Model->setObjectName(QStringLiteral("Model"));
     StaticText1 = label(tr("シリアルNo.　："), panel, QRect(8, 22, 100, 18));
     serialNo = label(QStringLiteral("serialNo"), panel, QRect(110, 22, 160, 18));
@@ -62,13 +63,32 @@ void HeaderLabels::showIdentity()
     Model->setText(connection_->model());
     serialNo->setText(connection_->serialNo());
     Version->setText(connection_->version());
+    showTitle();
 }
 
 void HeaderLabels::showConnectedAddress(const QString& address)
 {
     ConnectAddress->setText(address);
+    showTitle();
+}
+
+void HeaderLabels::showTitle()
+{
     const QString name = QString::fromLatin1(title);
-    window_->setWindowTitle(address.isEmpty() ? name : name + QStringLiteral(" — ") + address);
+    const QString address = connection_->connectedAddress();
+    if (address.isEmpty()) {
+        window_->setWindowTitle(name);
+        return;
+    }
+    // Until the instrument has said who it is, only where the link goes.
+    const QString model = connection_->model();
+    const QString serial = connection_->serialNo();
+    if (model == QLatin1String("Model") && serial == QLatin1String("serialNo")) {
+        window_->setWindowTitle(name + QStringLiteral(" — ") + address);
+        return;
+    }
+    window_->setWindowTitle(
+        QStringLiteral("%1 — %2 %3 (%4)").arg(name, model, serial, address).simplified());
 }
 
 } // namespace rz::app

@@ -16,8 +16,9 @@ namespace rz::app
 
 // The labels above the pages: the instrument's identification, the state of
 // the connection, the address it is open to and the status text. The
-// window's title names that address too, so that a typed or chosen address
-// is never taken for the one the commands go to.
+// window's title names the instrument and that address too ("REZarudo —
+// KX-4104 10001 (192.168.121.100)"), so that a typed or chosen address is
+// never taken for the one the commands go to.
 class HeaderLabels : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     // Keeps the labels and `window`'s title in step with the link.
     void bind(QWidget* window, link::Session& session, link::Connection& connection);
 
+    QLabel* StaticText3; // "機種" [model], the caption of Model
     QLabel* Model;
     QLabel* serialNo;
     QLabel* Version;
@@ -42,6 +44,7 @@ public:
 private:
     void showIdentity();
     void showConnectedAddress(const QString& address);
+    void showTitle();
 
     QWidget* window_ = nullptr;
     link::Connection* connection_ = nullptr;

@@ -32,10 +32,24 @@ QString withSeparator(const QString& folder)
     return f;
 }
 
+// The user's configuration or data folder. A relative XDG_CONFIG_HOME or
+// XDG_DATA_HOME is invalid by the XDG rules and ignored, so that where the
+// settings are does not hang on the folder the program was started from.
+QString userBase(QStandardPaths::StandardLocation location)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const bool config = location == QStandardPaths::GenericConfigLocation;
+    const QString set = qEnvironmentVariable(config ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME");
+    if (!set.isEmpty() && QDir::isRelativePath(set))
+        return QDir::homePath() +
+               (config ? QStringLiteral("/.config") : QStringLiteral("/.local/share"));
+#endif
+    return QStandardPaths::writableLocation(location);
+}
+
 QString userFolder(QStandardPaths::StandardLocation location)
 {
-    return withSeparator(QStandardPaths::writableLocation(location) + QLatin1Char('/') +
-                         userFolderName);
+    return withSeparator(userBase(location) + QLatin1Char('/') + userFolderName);
 }
 
 } // namespace

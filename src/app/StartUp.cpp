@@ -62,10 +62,14 @@ StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
     // Each field is named after the label before it, for assistive tools.
     for (QWidget* w : windows())
         widgets::labelFields(w);
-    if (WidgetOperator* op = form1_->widgetOperator()) op->setSaveNewDlg(saveNewDlg_.get());
+    if (WidgetOperator* op = form1_->widgetOperator()) {
+        op->setSaveNewDlg(saveNewDlg_.get());
+        op->setListedSetupNames([this] { return form1_->core().listing().entries(); });
+    }
     const SideFiles& files = form1_->core().sideFiles();
     versionBox_->showSideFiles({files.besideProgram, files.settingsPath, files.historyPath,
-                                files.helpFilePath, files.dataFolder});
+                                files.helpFilePath, files.dataFolder,
+                                form1_->core().session().scratch.folder()});
     form1_->setVersionBox(versionBox_.get());
     form1_->setAddressDialog(setAddress_.get());
     form1_->setImageForm(imageForm_.get());

@@ -89,6 +89,7 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     widgets::initResources();
     if (!options.programFolder.isEmpty()) core_->setProgramFolder(options.programFolder);
     if (!options.settingsPath.isEmpty()) core_->setSettingsPath(options.settingsPath);
+    if (ownOperator_) ownOperator_->setDialogFolders(&core_->dialogFolders());
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(HeaderLabels::title));
@@ -125,6 +126,7 @@ TForm1::TForm1(const Options& options, QWidget* parent)
 
     const FormSettings settings = core_->loadSettings();
     move(settings.left, settings.top);
+    if (settings.width > 0 && settings.height > 0) resize(settings.width, settings.height);
     bindCore();
     watchMousePresses();
     setAcceptDrops(true);
@@ -290,7 +292,7 @@ void TForm1::bindCore()
     core_->capture().setPngEncoder(&capture::pngFromBitmap);
 
     capture::CaptureControls& controls = core_->captureControls();
-    DispPanel->bind(controls, core_->capture());
+    DispPanel->bind(controls, core_->capture(), &session.op());
     ListPanel->bind({core_->listing(), core_->setupOps(), core_->transfer(), core_->sorter(),
                      core_->contents()});
     connect(&controls, &capture::CaptureControls::changed, this,
@@ -538,7 +540,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!closedDown_) {
         closedDown_ = true;
-        core_->closeDown(y(), x(), core_->captureControls().spinFileNum());
+        core_->closeDown(y(), x(), core_->captureControls().spinFileNum(), size());
     }
     QMainWindow::closeEvent(event);
 }

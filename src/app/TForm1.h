@@ -90,6 +90,8 @@ public:
     // The traffic log window; null until first opened.
     TTrafficLog* trafficLog() const { return trafficLog_.get(); }
 
+    // The labels above the pages.
+    HeaderLabels* header() const { return header_; }
     // The area the layout rules measure: between menu bar and status bar.
     QWidget* client() const { return client_; }
 

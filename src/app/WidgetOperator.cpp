@@ -1,5 +1,6 @@
 #include "app/WidgetOperator.h"
 
+#include "setupfiles/NextSetupName.h"
 #include "setupfiles/TSaveNewDlg.h"
 
 #include <QApplication>
@@ -47,19 +48,42 @@ QString WidgetOperator::chooseSaveFile(const QString& proposedName, const QStrin
     if (!filter.isEmpty()) dialog.setNameFilter(nameFilters(filter));
     // Without a default suffix the path is taken exactly as typed.
     dialog.setDefaultSuffix(defaultSuffix);
+    const DialogFolders::Kind kind = DialogFolders::kindOf(defaultSuffix, filter);
+    const QString folder = startFolder(kind);
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    const QString path = dialog.selectedFiles().constFirst();
+    if (folders_) folders_->chosen(kind, path);
+    return path;
 }
 
 QString WidgetOperator::chooseOpenFile(const QString& filter)
 {
-    return QFileDialog::getOpenFileName(window_, QString(), QString(), nameFilters(filter));
+    const DialogFolders::Kind kind = DialogFolders::kindOf(QString(), filter);
+    const QString path =
+        QFileDialog::getOpenFileName(window_, QString(), startFolder(kind), nameFilters(filter));
+    if (folders_) folders_->chosen(kind, path);
+    return path;
 }
 
 QStringList WidgetOperator::chooseOpenFiles(const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(window_, QString(), QString(), nameFilters(filter));
+    const DialogFolders::Kind kind = DialogFolders::kindOf(QString(), filter);
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(window_, QString(), startFolder(kind), nameFilters(filter));
+    if (folders_ && !paths.isEmpty()) folders_->chosen(kind, paths.constFirst());
+    return paths;
+}
+
+QString WidgetOperator::chooseFolder(const QString& current)
+{
+    return QFileDialog::getExistingDirectory(window_, QString(), current);
+}
+
+QString WidgetOperator::startFolder(DialogFolders::Kind kind) const
+{
+    return folders_ ? folders_->folderFor(kind) : QString();
 }
 
 QString WidgetOperator::askSetupName(const QString& hint, const QString& prefix)
@@ -67,6 +91,10 @@ QString WidgetOperator::askSetupName(const QString& hint, const QString& prefix)
     if (!saveNewDlg_) return {};
     saveNewDlg_->Label2->setText(hint);
     saveNewDlg_->StaticText1->setText(prefix);
+    // The older command set takes the seven digits after the shown "S".
+    const QString proposal = listed_ ? setupfiles::nextSetupName(listed_()) : QString();
+    if (!proposal.isEmpty())
+        saveNewDlg_->propose(prefix == QLatin1String("S") ? proposal.mid(1) : proposal);
     // Closed any way but OK: the save is abandoned.
     if (saveNewDlg_->exec() != QDialog::Accepted) return {};
     return saveNewDlg_->fileName();

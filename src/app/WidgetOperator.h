@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/DialogFolders.h"
 #include "link/Operator.h"
 
 #include <QPointer>
+
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +26,10 @@ public:
     explicit WidgetOperator(QWidget* window = nullptr);
 
     void setSaveNewDlg(setupfiles::TSaveNewDlg* dialog);
+    // Where each file dialog starts, and what it learns from the choice.
+    void setDialogFolders(DialogFolders* folders) { folders_ = folders; }
+    // The names listed now: Save-New proposes the next free "S0000001" name.
+    void setListedSetupNames(std::function<QStringList()> listed) { listed_ = std::move(listed); }
 
     void beep() override;
     void message(const QString& text, const QString& caption) override;
@@ -33,14 +40,19 @@ public:
     QString chooseOpenFile(const QString& filter) override;
     QStringList chooseOpenFiles(const QString& filter) override;
     QString askSetupName(const QString& hint, const QString& prefix) override;
+    QString chooseFolder(const QString& current) override;
 
     // "Bitmaps|*.bmp|All|*.*" (pairs of description and patterns, "|" between)
     // in the file dialog's form "Bitmaps (*.bmp);;All (*.*)".
     static QString nameFilters(const QString& filter);
 
 private:
+    QString startFolder(DialogFolders::Kind kind) const;
+
     QPointer<QWidget> window_;
     QPointer<setupfiles::TSaveNewDlg> saveNewDlg_;
+    std::function<QStringList()> listed_;
+    DialogFolders* folders_ = nullptr;
 };
 
 } // namespace rz::app

@@ -4,11 +4,13 @@
 #include "capture/CaptureSeries.h"
 #include "capture/CaptureSpinEdit.h"
 #include "capture/FolderList.h"
+#include "link/Operator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,14 +129,22 @@ void CapturePanel::buildFolderGroup()
     DirectoryList = new QListWidget(RadioGroup3);
     DirectoryList->setObjectName(QStringLiteral("DirectoryList"));
     DirectoryList->setGeometry(198, 20, 369, 140);
+    FolderBtn = new QPushButton(QStringLiteral("…"), RadioGroup3);
+    FolderBtn->setObjectName(QStringLiteral("FolderBtn"));
+    FolderBtn->setAccessibleName(tr("フォルダの選択"));
+    FolderBtn->setToolTip(tr("フォルダの選択"));
+    FolderBtn->setGeometry(158, 50, 32, 24);
     // The frame grows and shrinks with the folder list.
     DirectoryList->installEventFilter(this);
 }
 
-void CapturePanel::bind(CaptureControls& controls, CaptureSeries& series)
+void CapturePanel::bind(CaptureControls& controls, CaptureSeries& series, link::Operator* op)
 {
     controls_ = &controls;
     series_ = &series;
+    op_ = op;
+    FolderBtn->setEnabled(op != nullptr);
+    connect(FolderBtn, &QPushButton::clicked, this, &CapturePanel::FolderBtnClick);
     connect(&controls, &CaptureControls::changed, this, &CapturePanel::showControls);
 
     connect(autoCheck, &QCheckBox::toggled, &controls, &CaptureControls::setAutoChecked);
@@ -209,6 +219,17 @@ void CapturePanel::DriveComboBox1Change()
     }
     listFolder(drive);
     controls_->setFolder(selectedFolder());
+}
+
+void CapturePanel::FolderBtnClick()
+{
+    // Not while a series saves into the folder listed, as with the drives.
+    if (!op_ || !series_ || !series_->mayChangeDrive()) return;
+    const QString chosen = op_->chooseFolder(controls_->folder());
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir() || !series_->mayChangeDrive()) return;
+    const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    listFolder(folder);
+    controls_->setFolder(folder);
 }
 
 void CapturePanel::listFolder(const QString& current)

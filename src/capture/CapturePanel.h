@@ -12,6 +12,11 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+namespace rz::link
+{
+class Operator;
+}
+
 namespace rz::capture
 {
 
@@ -27,11 +32,14 @@ class CapturePanel : public QWidget
 public:
     explicit CapturePanel(QWidget* parent = nullptr);
 
-    // Shows the controls' state from now on and forwards the page's events.
-    void bind(CaptureControls& controls, CaptureSeries& series);
+    // Shows the controls' state from now on and forwards the page's events;
+    // `op` answers the folder button.
+    void bind(CaptureControls& controls, CaptureSeries& series, link::Operator* op = nullptr);
 
     // The drive selector's choice: the folder list moves to that drive.
     void DriveComboBox1Change();
+    // "…": the desktop's folder dialog; the list moves to the folder chosen.
+    void FolderBtnClick();
 
     QGroupBox* RadioGroup2; // "取得方法"
     QCheckBox* autoCheck;
@@ -54,6 +62,7 @@ public:
     QGroupBox* RadioGroup3; // "保存ディレクトリ"
     QComboBox* DriveComboBox1;
     QListWidget* DirectoryList;
+    QPushButton* FolderBtn; // "…"
 
     QPushButton* CDSP;
     QPushButton* Stop;
@@ -72,6 +81,7 @@ private:
 
     CaptureControls* controls_ = nullptr;
     CaptureSeries* series_ = nullptr;
+    link::Operator* op_ = nullptr;
     QString listedDrive_;
     bool showing_ = false;
 };

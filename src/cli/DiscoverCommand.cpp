@@ -65,9 +65,10 @@ int discoverCommand(const CommandLine& line, Console& console)
     discovery::Discovery search;
     if (line.timeoutMs > 0) search.setTimeoutMs(line.timeoutMs);
     const qsizetype count = qsizetype(ranges.addressCount());
-    console.note(QStringLiteral("searching %1 (%2 addresses, at most %3 s)")
+    console.note(QStringLiteral("searching %1 (%2, at most %3 s)")
                      .arg(discovery::rangesText(ranges.ranges))
-                     .arg(count)
+                     .arg(count == 1 ? QStringLiteral("1 address")
+                                     : QStringLiteral("%1 addresses").arg(count))
                      .arg(double(search.worstCaseMs(count)) / 1000, 0, 'f', 1));
 
     QEventLoop loop;

@@ -36,8 +36,13 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     SearchBtn->setAutoDefault(false);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setGeometry(16, 34, 238, 76);
+    ListBox1->setGeometry(16, 34, 160, 76);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DeleteBtn = new QPushButton(tr("削除"), this);
+    DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
+    DeleteBtn->setGeometry(184, 86, 70, 24);
+    DeleteBtn->setAutoDefault(false);
+    DeleteBtn->setEnabled(false);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(tr("IPアドレス"));
@@ -74,6 +79,7 @@ TSetAddress::TSetAddress(link::Operator& op, QWidget* parent) : QDialog(parent),
     connect(Edit1, &QLineEdit::textChanged, &book_, &AddressBook::setNewAddress);
     connect(Add, &QPushButton::clicked, &book_, &AddressBook::AddClick);
     connect(Delete1, &QAction::triggered, &book_, &AddressBook::Delete1Click);
+    connect(DeleteBtn, &QPushButton::clicked, &book_, &AddressBook::Delete1Click);
     connect(SetupBotton, &QPushButton::clicked, this, [this] {
         book_.SetupBottonClick();
         accept();
@@ -123,6 +129,7 @@ void TSetAddress::showSelection(int row)
     } else {
         ListBox1->setCurrentRow(row);
     }
+    DeleteBtn->setEnabled(row != AddressBook::noRow);
 }
 
 // Only a selected entry counts; the focus frame alone picks nothing.
@@ -130,6 +137,7 @@ void TSetAddress::ListBox1Selected()
 {
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     book_.setSelectedRow(selected.isEmpty() ? AddressBook::noRow : ListBox1->row(selected.first()));
+    DeleteBtn->setEnabled(!selected.isEmpty());
 }
 
 } // namespace rz::dialogs

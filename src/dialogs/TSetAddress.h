@@ -41,6 +41,8 @@ public:
     QFrame* Bevel1;
     QLabel* StaticText1;
     QListWidget* ListBox1;
+    // The pop-up menu's "削除" where it is seen: deletes the selected entry.
+    QPushButton* DeleteBtn;
     QLineEdit* Edit1;
     QPushButton* Add;
     QPushButton* SearchBtn;

@@ -25,7 +25,7 @@ TVersionBox::TVersionBox(QWidget* parent)
     setWindowTitle(tr("バージョン情報"));
     setFont(widgets::designFont());
     // The designed 434 x 224, and room below the panel for the file places.
-    setFixedSize(434, 320);
+    setFixedSize(434, 338);
 
     // A raised outer bevel around a lowered inner one: a ridge.
     Panel1 = new QFrame(this);
@@ -66,7 +66,7 @@ TVersionBox::TVersionBox(QWidget* parent)
     FileLocations = new QPlainTextEdit(this);
     FileLocations->setObjectName(QStringLiteral("FileLocations"));
     FileLocations->setAccessibleName(tr("ファイルの場所"));
-    FileLocations->setGeometry(8, 180, 418, 96);
+    FileLocations->setGeometry(8, 180, 418, 114);
     FileLocations->document()->setDocumentMargin(2);
     FileLocations->setReadOnly(true);
     FileLocations->setFrameShape(QFrame::NoFrame);
@@ -78,7 +78,7 @@ TVersionBox::TVersionBox(QWidget* parent)
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(177, 282, 80, 28);
+    OKButton->setGeometry(177, 300, 80, 28);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -93,6 +93,7 @@ void TVersionBox::showSideFiles(const Places& files)
         tr("アドレス履歴: ") + files.historyPath,
         tr("ヘルプ: ") + files.helpFilePath,
         tr("作業用フォルダ: ") + files.dataFolder,
+        tr("一時ファイル: ") + files.scratchFolder,
     }
                                     .join(QLatin1Char('\n')));
 }

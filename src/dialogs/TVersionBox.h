@@ -33,6 +33,7 @@ public:
         QString historyPath;
         QString helpFilePath;
         QString dataFolder;
+        QString scratchFolder; // the copies of the operation under way
     };
     // Lists the side files' places under the panel.
     void showSideFiles(const Places& files);

@@ -49,7 +49,31 @@ bool Connection::mayConnect() const
 
 void Connection::ConnectClick()
 {
-    if (mayConnect()) connectInstrument();
+    if (!mayConnect()) return;
+    if (!isDottedAddress(address_)) {
+        s_.op().message(tr("「%1」はIPアドレスではありません。\n"
+                           "192.168.121.100 のように、0～255の数を4つ、ピリオドで区切って"
+                           "入力してください。")
+                            .arg(address_),
+                        QStringLiteral("Error"));
+        return;
+    }
+    connectInstrument();
+}
+
+bool Connection::isDottedAddress(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const QString& part : parts) {
+        // ASCII digits only; a leading zero could be read as octal elsewhere.
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.startsWith(u'0')))
+            return false;
+        for (const QChar c : part)
+            if (c < u'0' || c > u'9') return false;
+        if (part.toInt() > 255) return false;
+    }
+    return true;
 }
 
 void Connection::QuitClick()

@@ -30,8 +30,13 @@ public:
     QString serialNo() const { return serialNo_; }
     QString version() const { return version_; }
 
-    // Tool button and menu item "接続": only while idle and no run is active.
+    // Tool button and menu item "接続": only while idle and no run is active,
+    // and only to a dotted address; any other text is refused with a
+    // message before the link is touched.
     void ConnectClick();
+    // Four decimal numbers 0-255 between dots, nothing around them: what the
+    // link may be opened to without a name lookup.
+    static bool isDottedAddress(const QString& text);
     // Whether "接続" would act now.
     bool mayConnect() const;
     // Menu item "切断": only while no receive is being handled.

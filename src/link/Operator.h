@@ -36,6 +36,13 @@ public:
         const QString path = chooseOpenFile(filter);
         return path.isEmpty() ? QStringList() : QStringList{path};
     }
+    // The desktop's folder dialog, opened at `current`; the folder chosen,
+    // or an empty text when cancelled (also where there is no one to ask).
+    virtual QString chooseFolder(const QString& current)
+    {
+        Q_UNUSED(current);
+        return {};
+    }
     // The Save-New dialog: shows hint and prefix, returns the text of its
     // edit field when closed with OK (possibly empty), a null text when the
     // operator abandoned it.

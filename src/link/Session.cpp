@@ -62,6 +62,11 @@ QString Session::ModalOperator::askSetupName(const QString& hint, const QString&
     return modal([&] { return real_.askSetupName(hint, prefix); });
 }
 
+QString Session::ModalOperator::chooseFolder(const QString& current)
+{
+    return modal([&] { return real_.chooseFolder(current); });
+}
+
 Session::Session(Operator& op, QObject* parent) : QObject(parent), modal_(*this, op)
 {
     programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');

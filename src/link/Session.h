@@ -166,6 +166,7 @@ private:
         QString chooseOpenFile(const QString& filter) override;
         QStringList chooseOpenFiles(const QString& filter) override;
         QString askSetupName(const QString& hint, const QString& prefix) override;
+        QString chooseFolder(const QString& current) override;
 
     private:
         template <typename F> auto modal(F&& f);

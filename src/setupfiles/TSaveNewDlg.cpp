@@ -56,6 +56,13 @@ TSaveNewDlg::TSaveNewDlg(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TSaveNewDlg::propose(const QString& text)
+{
+    Edit1->setText(text);
+    Edit1->selectAll();
+    Edit1->setFocus();
+}
+
 void TSaveNewDlg::SetBtnClick()
 {
     if (!setupNameFits(Edit1->text())) {

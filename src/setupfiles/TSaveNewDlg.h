@@ -28,6 +28,9 @@ public:
     QPushButton* SetBtn;
     QPushButton* CancelBtn;
 
+    // Puts a proposed name in the edit field, selected, so that typing
+    // replaces it.
+    void propose(const QString& text);
     // A name too long is refused with a message; the dialog stays open.
     void SetBtnClick();
     // Enter in the edit field is OK; true when the key was taken.

@@ -1,5 +1,6 @@
 list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ContentsFetch.h ${CMAKE_CURRENT_LIST_DIR}/ContentsFetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NextSetupName.h ${CMAKE_CURRENT_LIST_DIR}/NextSetupName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupFileNames.h
   ${CMAKE_CURRENT_LIST_DIR}/SetupFileOps.h ${CMAKE_CURRENT_LIST_DIR}/SetupFileOps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sorter.h ${CMAKE_CURRENT_LIST_DIR}/Sorter.cpp

@@ -14,16 +14,17 @@ class ScriptedOperator : public rz::link::Operator
 {
 public:
     struct Asked {
-        QString kind; // "beep", "message", "yesno", "save", "open", "setupname"
+        QString kind; // "beep", "message", "yesno", "save", "open", "setupname", "folder"
         QString text;
         QString caption;
         bool noByDefault = false; // a Yes/No question with No as its default
     };
 
     QList<Asked> asked;
-    QQueue<bool> yesNoAnswers;   // an empty queue answers No
-    QQueue<QString> fileAnswers; // an empty queue cancels
-    QQueue<QString> nameAnswers; // Save-New answers; empty queue gives ""
+    QQueue<bool> yesNoAnswers;     // an empty queue answers No
+    QQueue<QString> fileAnswers;   // an empty queue cancels
+    QQueue<QString> nameAnswers;   // Save-New answers; empty queue gives ""
+    QQueue<QString> folderAnswers; // folder dialogs; an empty queue cancels
     // Several files chosen at once; while empty, one from fileAnswers.
     QQueue<QStringList> filesAnswers;
     // Called for every question, after it was recorded (tests act "during"
@@ -46,6 +47,11 @@ public:
     {
         record({QStringLiteral("save"), proposedName, defaultSuffix + QLatin1Char('|') + filter});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QString chooseFolder(const QString& current) override
+    {
+        record({QStringLiteral("folder"), current, {}});
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
     QString chooseOpenFile(const QString& filter) override
     {
