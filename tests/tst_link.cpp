@@ -284,8 +284,9 @@ void LinkTest::unreadBytesStayWithinOneBuffer()
     for (int i = 0; i < block.size(); ++i)
         block[i] = static_cast<char>(i * 13);
     peer.write(block);
-    // Everything is in the system before the program reads a byte.
-    s.pause(200);
+    // Everything is in the system before the program reads a byte: reads
+    // wait while a sequence does.
+    s.after(200, [] {});
     QVERIFY(waitFor([&] { return got.size() == block.size(); }, 10000));
     QCOMPARE(got, block);
     QVERIFY2(mostWaiting <= rz::link::Session::bufferSize,
@@ -329,7 +330,7 @@ void LinkTest::waitingBytesAreTakenInOneEventInPieces()
     for (int i = 0; i < block.size(); ++i)
         block[i] = static_cast<char>(i * 11);
     peer.write(block);
-    s.pause(200);
+    s.after(200, [] {});
     QVERIFY(waitFor([&] { return got.size() == block.size(); }, 10000));
     QCOMPARE(got, block);
     // A queued receive event may follow the announced one before the

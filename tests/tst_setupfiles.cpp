@@ -645,6 +645,8 @@ void SetupFilesTest::linkLostWhileSending()
     } else {
         t.core->dropFiles({a, a});
     }
+    // The pieces go out after their pause: the link is found lost then.
+    QVERIFY(waitFor([&] { return !t.session().sequenceWaiting(); }));
     QVERIFY(!t.session().flags.connected);
     QVERIFY(!transfer.busy());
     QVERIFY(!t.session().flags.renameInProgress);
@@ -679,6 +681,8 @@ void SetupFilesTest::disconnectEndsWhatWaits()
         t.core->sorter().SortButClick();
     else
         t.core->dropFiles({a, a});
+    // "切断" is refused while a command waits for its next piece.
+    QVERIFY(waitFor([&] { return !t.session().sequenceWaiting(); }));
     QVERIFY(t.session().replyHandler() != ReplyHandler::ignoreReply);
     t.core->connection().QuitClick();
     QCOMPARE(t.session().flags.sortPhase, 0);

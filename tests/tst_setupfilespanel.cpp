@@ -559,9 +559,12 @@ void SetupFilesPanelTest::saveNewDialog()
         QVERIFY(openUnderBox);
         QCOMPARE(textUnderBox, typed);
     }
-    // A refresh's listing tells that everything sent before it has arrived.
-    QVERIFY(waitFor(
-        [&] { return core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply; }));
+    // A refresh's listing tells that everything sent before it has arrived;
+    // it is refused while the save still waits for its last piece.
+    QVERIFY(waitFor([&] {
+        return core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply &&
+               !core.session().sequenceWaiting();
+    }));
     core.listing().UpdataButClick();
     QVERIFY(sim.waitForReceived(":SRAM:STUP:LST?\n"));
     QVERIFY(waitFor(

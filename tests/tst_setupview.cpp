@@ -200,7 +200,9 @@ void SetupViewTest::fetchTakenOverShowsNothing()
     o.replyDelayMs = 300;
     p.sim.setOptions(o);
     p.contentsItem()->trigger();
-    // The refresh button while the file is on its way takes the link.
+    // The refresh button while the file is on its way takes the link (once
+    // the fetch's last piece has gone out; until then it is refused).
+    QVERIFY(waitFor([&] { return !p.core().session().sequenceWaiting(); }));
     p.core().listing().UpdataButClick();
     QVERIFY(waitFor(
         [&] { return p.core().session().replyHandler() == rz::link::ReplyHandler::ignoreReply; }));

@@ -68,8 +68,9 @@ void StepRunner::AutoRunClick()
     auto& s = p_.session;
     if (s.flags.stepsRunning) return;
     // A capture series owns the link until its last picture, a sort until
-    // its files are back: the run's replies would be theirs.
-    if (!s.flags.captureIdle || s.flags.sortPhase != 0) {
+    // its files are back, a command until its last piece: the run's replies
+    // would be theirs.
+    if (!s.flags.captureIdle || s.flags.sortPhase != 0 || !s.flags.linkIdle) {
         s.op().beep();
         return;
     }

@@ -349,8 +349,20 @@ void InstrumentCommands::endOnSignal()
 void InstrumentCommands::closeLink()
 {
     if (!core_) return;
+    // A command goes out whole: the rest of a sequence still waiting for
+    // its pause is sent first.
+    link::Session& session = core_->session();
+    if (session.sequenceWaiting()) {
+        constexpr int sequenceEndMs = 2000; // beyond the longest pause of one command
+        QEventLoop loop;
+        QObject::connect(&session, &link::Session::sequenceEnded, &loop, [&] {
+            if (!session.sequenceWaiting()) loop.quit();
+        });
+        QTimer::singleShot(sequenceEndMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     closing_ = true;
-    QTcpSocket& socket = core_->session().socket();
+    QTcpSocket& socket = session.socket();
     if (socket.state() == QAbstractSocket::ConnectedState) {
         // Whatever was sent reaches the instrument before the connection ends.
         socket.disconnectFromHost();

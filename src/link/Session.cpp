@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaMethod>
-#include <QThread>
 
 #include <cstring>
+#include <utility>
 
 #include <sys/ioctl.h>
 
@@ -14,7 +14,9 @@ namespace rz::link
 
 template <typename F> auto Session::ModalOperator::modal(F&& f)
 {
-    const bool idle = s_.flags.linkIdle;
+    // During a sequence's wait the link is busy for the sequence; what it
+    // returns to is the wait's to restore.
+    const bool idle = s_.waiting_ ? s_.idleAfterWait_ : s_.flags.linkIdle;
     ++s_.modalDepth_;
     s_.flags.linkIdle = false;
     struct Restore {
@@ -22,9 +24,21 @@ template <typename F> auto Session::ModalOperator::modal(F&& f)
         bool idle;
         ~Restore()
         {
-            s.flags.linkIdle = idle;
-            if (--s.modalDepth_ == 0 && (s.readPending_ || s.socket_.bytesAvailable() > 0))
-                s.scheduleRead();
+            if (s.waiting_)
+                s.idleAfterWait_ = idle;
+            else
+                s.flags.linkIdle = idle;
+            if (--s.modalDepth_ > 0) return;
+            // A sequence whose wait ran out meanwhile goes on first; what
+            // arrived is handed on after its step.
+            if (s.elapsedInBox_) {
+                s.elapsedInBox_ = false;
+                const int serial = s.waitSerial_;
+                QMetaObject::invokeMethod(
+                    &s, [&s = s, serial] { s.waitElapsed(serial); }, Qt::QueuedConnection);
+                return;
+            }
+            if (s.readPending_ || s.socket_.bytesAvailable() > 0) s.scheduleRead();
         }
     } restore{s_, idle};
     return f();
@@ -78,6 +92,14 @@ Session::Session(Operator& op, QObject* parent) : QObject(parent), modal_(*this,
     Timer2.setInterval(stepTimeoutMs);
     connect(&Timer1, &QTimer::timeout, this, &Session::Timer1Timer);
     connect(&socket_, &QTcpSocket::readyRead, this, &Session::ClientSocket1Read);
+    waitTimer_.setSingleShot(true);
+    waitTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&waitTimer_, &QTimer::timeout, this, [this] { waitElapsed(waitSerial_); });
+    // The rest of a sequence belongs to the connection it began on.
+    connect(&socket_, &QAbstractSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState st) {
+                if (st == QAbstractSocket::UnconnectedState) dropSequence();
+            });
 }
 
 Session::~Session()
@@ -112,10 +134,55 @@ void Session::send(QByteArrayView bytes)
     if (tracing(&Session::bytesSent)) emit bytesSent(bytes.toByteArray());
 }
 
-void Session::pause(int ms)
+void Session::after(int ms, std::function<void()> next)
 {
     if (socket_.state() == QAbstractSocket::ConnectedState) socket_.flush();
-    QThread::msleep(static_cast<unsigned long>(ms));
+    idleAfterWait_ = flags.linkIdle;
+    flags.linkIdle = false;
+    waiting_ = true;
+    elapsedInBox_ = false;
+    next_ = std::move(next);
+    ++waitSerial_;
+    waitTimer_.start(ms);
+}
+
+void Session::waitElapsed(int serial)
+{
+    if (!waiting_ || serial != waitSerial_) return;
+    // The box's own event loop runs timers too; a step never starts inside
+    // a box (it would send beside the question), only once it has closed.
+    if (modalDepth_ > 0) {
+        elapsedInBox_ = true;
+        return;
+    }
+    std::function<void()> next = std::exchange(next_, {});
+    waiting_ = false;
+    flags.linkIdle = idleAfterWait_;
+    if (next) next();
+    if (!waiting_) handOnAfterWait();
+}
+
+void Session::handOnAfterWait()
+{
+    emit sequenceEnded();
+    // A reply completed by the step lets a run go on, as at the end of a
+    // receive; bytes held during the wait are handled next.
+    if (flags.stepsRunning && flags.stepReady && stepRunner_ && !inReceive_) stepRunner_();
+    if (!waiting_ && modalDepth_ == 0 && (readPending_ || socket_.bytesAvailable() > 0))
+        scheduleRead();
+}
+
+void Session::dropSequence()
+{
+    if (!waiting_) return;
+    waitTimer_.stop();
+    ++waitSerial_;
+    next_ = {};
+    waiting_ = false;
+    elapsedInBox_ = false;
+    // An open box restores the link's state itself when it closes.
+    if (modalDepth_ == 0) flags.linkIdle = idleAfterWait_;
+    emit sequenceEnded();
 }
 
 void Session::resynchronise()
@@ -149,7 +216,7 @@ void Session::ClientSocket1Read()
     // A read notification during a nested event loop (a message box of a
     // handler or of the step runner) waits until that box has closed and the
     // receive event under way has finished.
-    if (inReceive_ || modalDepth_ > 0) {
+    if (inReceive_ || modalDepth_ > 0 || waiting_) {
         readPending_ = true;
         return;
     }
@@ -158,11 +225,13 @@ void Session::ClientSocket1Read()
     // number per event keeps the window answering during a long reply.
     for (int reads = 0; reads < readsPerEvent; ++reads) {
         receiveOnce();
-        if (modalDepth_ > 0 || socket_.state() != QAbstractSocket::ConnectedState) break;
+        if (modalDepth_ > 0 || waiting_ || socket_.state() != QAbstractSocket::ConnectedState)
+            break;
         if (socket_.bytesAvailable() == 0 && !takeWaitingBytes()) break;
     }
     // The socket announces new data once; what is still waiting gets a
     // receive event of its own.
+    if (waiting_) return; // the end of the wait hands the rest on
     if (readPending_ || socket_.bytesAvailable() > 0) scheduleRead();
     readPending_ = false;
 }
@@ -180,9 +249,13 @@ void Session::receiveOnce()
     dropIdentityTail();
     // An empty receive leaves every handler's state as it was.
     if (receivedCount > 0) dispatch();
-    flags.linkIdle = true;
+    // A handler that began a sequence leaves the link busy until it ends.
+    if (waiting_)
+        idleAfterWait_ = true;
+    else
+        flags.linkIdle = true;
     inReceive_ = false;
-    if (flags.stepsRunning && flags.stepReady && stepRunner_) stepRunner_();
+    if (!waiting_ && flags.stepsRunning && flags.stepReady && stepRunner_) stepRunner_();
 }
 
 bool Session::takeWaitingBytes()

@@ -106,8 +106,12 @@ public:
 
     // Sends on the open connection; bytes sent while not connected go nowhere.
     void send(QByteArrayView bytes);
-    // Blocking pause on this thread; whatever was sent goes out first.
-    void pause(int ms);
+    // Continues a sequence `ms` after what was sent has gone out, from a
+    // single-shot timer: meanwhile the link counts as busy and what arrives
+    // waits, as during a box. `next` may wait again; the sequence ends when
+    // it returns without doing so. A connection that ends drops `next`.
+    void after(int ms, std::function<void()> next);
+    bool sequenceWaiting() const { return waiting_; }
     // Waits for the instrument: the identification reply completes the step.
     void resynchronise();
     // The reply under way went beyond its bound: its operation has ended
@@ -150,6 +154,8 @@ signals:
     // the receive's handler runs): the hook for a trace of the link.
     void bytesSent(const QByteArray& bytes);
     void bytesReceived(const QByteArray& bytes);
+    // A sequence ran its last step, or its connection ended under it.
+    void sequenceEnded();
 
 private:
     // Every box the core opens goes through this.
@@ -179,6 +185,9 @@ private:
     void dispatch();
     void Timer1Timer();
     void scheduleRead();
+    void waitElapsed(int serial);
+    void dropSequence();
+    void handOnAfterWait();
     bool tracing(void (Session::*signal)(const QByteArray&)) const;
 
     ModalOperator modal_;
@@ -195,6 +204,18 @@ private:
     bool inReceive_ = false;
     bool readPosted_ = false;
     bool readPending_ = false;
+
+    // The sequence waiting for its next step.
+    QTimer waitTimer_;
+    std::function<void()> next_;
+    bool waiting_ = false;
+    // What linkIdle returns to when the wait ends.
+    bool idleAfterWait_ = true;
+    // The wait ran out while a box was open; it goes on once the box closes.
+    bool elapsedInBox_ = false;
+    // Each wait and each dropped sequence gets a number: a late timer or a
+    // queued step of another wait does nothing.
+    int waitSerial_ = 0;
 };
 
 } // namespace rz::link

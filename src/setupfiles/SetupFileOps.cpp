@@ -24,9 +24,14 @@ QByteArray SetupFileOps::nameField(const QString& name, int width)
     return field;
 }
 
+QByteArray SetupFileOps::storePrefix() const
+{
+    return listing_.selectedSiblingIndex() == 0 ? ":SRAM:STUP:NAME " : ":CARD:STUP:NAME ";
+}
+
 void SetupFileOps::sendStorePrefix()
 {
-    s_.send(listing_.selectedSiblingIndex() == 0 ? ":SRAM:STUP:NAME " : ":CARD:STUP:NAME ");
+    s_.send(storePrefix());
 }
 
 void SetupFileOps::Set_RecallClick()
@@ -46,19 +51,26 @@ void SetupFileOps::Set_RecallClick()
     s_.setStatus(s_.transferTarget + QStringLiteral(" RECALL"));
 }
 
-void SetupFileOps::recallByName(const QString& name)
+void SetupFileOps::recallByName(const QString& name, std::function<void()> then)
 {
     if (s_.flags.stepsRunning) s_.transferTarget = name;
+    // A run waits for the instrument once the recall is through; a run
+    // stopped meanwhile does not.
+    const auto done = [this, then = std::move(then)] {
+        if (s_.flags.stepsRunning) s_.resynchronise();
+        if (then) then();
+    };
     if (s_.flags.oldFirmware) {
         s_.send(QByteArray("*RCL ") + s_.transferTarget.mid(1).toLatin1() + '\n');
-    } else {
-        sendStorePrefix();
-        s_.send(nameField(name, 8));
-        s_.pause(namePauseMs);
-        s_.send(";RCL\n");
-        s_.pause(recallPauseMs);
+        done();
+        return;
     }
-    if (s_.flags.stepsRunning) s_.resynchronise();
+    sendStorePrefix();
+    s_.send(nameField(name, 8));
+    s_.after(namePauseMs, [this, done] {
+        s_.send(";RCL\n");
+        s_.after(recallPauseMs, done);
+    });
 }
 
 void SetupFileOps::OverWriteClick()
@@ -153,16 +165,18 @@ void SetupFileOps::saveByName(const QString& name)
     }
     sendStorePrefix();
     s_.send(nameField(name, 8) + '\0');
-    s_.pause(namePauseMs);
-    s_.send(";SAV\n");
     s_.setStatus(name + QStringLiteral(" SAVE"));
-    listing_.requestListing();
+    s_.after(namePauseMs, [this] {
+        s_.send(";SAV\n");
+        listing_.requestListing();
+    });
 }
 
 void SetupFileOps::Delete1Click()
 {
-    // The older command set has no delete: refused before anything is asked.
-    if (s_.flags.oldFirmware) {
+    // The older command set has no delete, and a sequence still waiting
+    // owns the link: refused before anything is asked.
+    if (s_.flags.oldFirmware || !s_.flags.linkIdle) {
         s_.op().beep();
         return;
     }
@@ -179,7 +193,7 @@ void SetupFileOps::Delete1Click()
     deleteByName();
 }
 
-void SetupFileOps::deleteByName()
+void SetupFileOps::deleteByName(std::function<void()> then)
 {
     const bool byOperator = s_.flags.sortPhase == 0 && !s_.flags.renameInProgress;
     if (byOperator) {
@@ -190,16 +204,25 @@ void SetupFileOps::deleteByName()
         }
         s_.transferTarget = entry;
     }
-    if (s_.flags.oldFirmware) return;
-    sendStorePrefix();
-    s_.send(nameField(s_.transferTarget, 12));
-    s_.pause(namePauseMs);
-    s_.send(";DEL\n");
-    if (byOperator) {
-        s_.pause(deletePauseMs);
-        s_.setStatus(tr("%1 削除").arg(QFileInfo(s_.transferTarget).fileName()));
-        listing_.requestListing();
+    if (s_.flags.oldFirmware) {
+        if (then) then();
+        return;
     }
+    const QString target = s_.transferTarget;
+    sendStorePrefix();
+    s_.send(nameField(target, 12));
+    if (byOperator) s_.setStatus(tr("%1 削除").arg(QFileInfo(target).fileName()));
+    s_.after(namePauseMs, [this, byOperator, then = std::move(then)] {
+        s_.send(";DEL\n");
+        if (!byOperator) {
+            if (then) then();
+            return;
+        }
+        s_.after(deletePauseMs, [this, then] {
+            listing_.requestListing();
+            if (then) then();
+        });
+    });
 }
 
 } // namespace rz::setupfiles

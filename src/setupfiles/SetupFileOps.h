@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace rz::setupfiles
 {
 
@@ -27,11 +29,15 @@ public:
 
     // ":SRAM:STUP:NAME " for the root and "Internal", ":CARD:STUP:NAME " else.
     void sendStorePrefix();
-    void recallByName(const QString& name);
+    QByteArray storePrefix() const;
+    // The name-addressed commands go out in pieces with fixed pauses
+    // between them; `then` runs once the last piece and pause are done (not
+    // when the link is lost meanwhile).
+    void recallByName(const QString& name, std::function<void()> then = {});
     void saveByNumber(const QString& name);
     void saveByName(const QString& name);
     // Acts on transferTarget; the sort and the rename set it themselves.
-    void deleteByName();
+    void deleteByName(std::function<void()> then = {});
 
     // The name field of a name-addressed command: the first `width`
     // characters, NUL-padded.

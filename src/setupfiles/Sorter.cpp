@@ -159,20 +159,30 @@ void Sorter::sortStep()
     s_.writtenCount = 0;
     // Only whole copies go back.
     s_.progress.setMaximum(this, count + static_cast<int>(pending().size()));
-    // The link can go, or the watchdog end the sort, between two deletes;
-    // then nothing more is deleted.
-    const int generation = generation_;
-    const auto sortAlive = [&] { return generation == generation_ && s_.flags.sortPhase == 2; };
-    for (int i = 0; i < count; ++i) {
-        s_.pause(deletePauseMs);
-        if (!sortAlive()) return;
+    deleteNext(0, generation_);
+}
+
+// One delete per step, each after the sort's pause, then the write-back:
+// the window goes on answering between them. The link can go, or the
+// watchdog end the sort, between two deletes; then nothing more is deleted.
+void Sorter::deleteNext(int i, int generation)
+{
+    s_.after(deletePauseMs, [this, i, generation] {
+        if (generation != generation_ || s_.flags.sortPhase != 2) return;
+        // Each delete is progress: only a stalled sort is abandoned.
+        if (s_.Timer1.isActive()) s_.Timer1.start();
+        if (i == names_.size()) {
+            writeBackNext();
+            return;
+        }
         // A file whose copy is not whole stays where it is.
-        if (!fetchedWhole_[i]) continue;
+        if (!fetchedWhole_[i]) {
+            deleteNext(i + 1, generation);
+            return;
+        }
         s_.transferTarget = names_[i];
-        ops_.deleteByName();
-    }
-    s_.pause(deletePauseMs);
-    if (sortAlive()) writeBackNext();
+        ops_.deleteByName([this, i, generation] { deleteNext(i + 1, generation); });
+    });
 }
 
 QStringList Sorter::pending() const

@@ -35,6 +35,7 @@ public:
 private:
     void progressed();
     void sortStep();
+    void deleteNext(int i, int generation);
     void firstPass();
     void writeBackNext();
     void writtenBackListed();

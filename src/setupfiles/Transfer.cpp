@@ -13,14 +13,6 @@ namespace rz::setupfiles
 
 using link::ReplyHandler;
 
-namespace
-{
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-} // namespace
-
 Transfer::Transfer(link::Session& session, StoreListing& listing, SetupFileOps& ops,
                    QObject* parent)
     : QObject(parent), s_(session), listing_(listing), ops_(ops),
@@ -56,8 +48,7 @@ bool Transfer::requestDownload()
     header_.clear();
     ops_.sendStorePrefix();
     s_.send(SetupFileOps::nameField(s_.transferSource, 8));
-    s_.pause(SetupFileOps::namePauseMs);
-    s_.send(";GET?\n");
+    s_.after(SetupFileOps::namePauseMs, [this] { s_.send(";GET?\n"); });
     return true;
 }
 
@@ -72,7 +63,7 @@ void Transfer::onGetFileReply()
         const qsizetype lineFeed = chunk.indexOf('\n');
         const QByteArrayView digits = lineFeed < 0 ? chunk : chunk.first(lineFeed);
         for (const char c : digits) {
-            if (!isDigit(c)) {
+            if (c < '0' || c > '9') {
                 failDownload();
                 return;
             }
@@ -232,7 +223,7 @@ bool Transfer::uploadFile()
         s_.op().beep();
         return false;
     }
-    s_.pause(uploadPauseMs);
+    // Opened now, so the caller learns at once whether the upload goes.
     s_.closeTransferFile();
     s_.transferFile.setFileName(s_.transferSource);
     if (!s_.transferFile.open(QIODevice::ReadOnly)) {
@@ -240,12 +231,15 @@ bool Transfer::uploadFile()
             s_.op().message(tr("コピー元のファイルエラー"), QStringLiteral("setFile"));
         return true;
     }
-    ops_.sendStorePrefix();
     s_.transferTarget = uploadName(s_.transferSource);
     s_.install(ReplyHandler::onSendFileReply);
-    s_.send(s_.transferTarget.left(8).toLatin1());
-    s_.pause(SetupFileOps::namePauseMs);
-    s_.send(";SET 204\n");
+    // To the store selected now, whatever is clicked during the pause.
+    const QByteArray prefix = ops_.storePrefix(), name = s_.transferTarget.left(8).toLatin1();
+    s_.after(uploadPauseMs, [this, prefix, name] {
+        s_.send(prefix);
+        s_.send(name);
+        s_.after(SetupFileOps::namePauseMs, [this] { s_.send(";SET 204\n"); });
+    });
     return false;
 }
 
@@ -258,7 +252,11 @@ void Transfer::onSendFileReply()
     s_.flags.linkIdle = true;
     ++s_.writtenCount;
     s_.closeTransferFile();
-    s_.pause(uploadPauseMs);
+    s_.after(uploadPauseMs, [this] { uploadSettled(); });
+}
+
+void Transfer::uploadSettled()
+{
     const bool renameUpload =
         s_.flags.renameInProgress && !renameUpload_.isEmpty() && s_.transferSource == renameUpload_;
     if (renameUpload) {
@@ -421,14 +419,15 @@ void Transfer::renameEntered(const QString& newName)
     renameCopy_.clear();
     renameUpload_ = local;
     s_.transferTarget = renameEntry_;
-    ops_.deleteByName();
+    // A link lost during the delete has ended the rename (linkLost said where).
+    ops_.deleteByName([this, local] {
+        if (!s_.flags.renameInProgress) return;
+        s_.transferSource = local;
+        if (uploadFile() || s_.replyHandler() != ReplyHandler::onSendFileReply)
+            endRename(tr("Rename中断: %1 に保存").arg(local));
+    });
     s_.transferSource = local;
     emit renameEnded();
-    // The delete may have found the link gone; then linkLost has ended the
-    // rename and said where the copy is.
-    if (!s_.flags.renameInProgress) return;
-    if (uploadFile() || s_.replyHandler() != ReplyHandler::onSendFileReply)
-        endRename(tr("Rename中断: %1 に保存").arg(local));
 }
 
 void Transfer::renameAbandoned()

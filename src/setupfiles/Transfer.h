@@ -102,6 +102,8 @@ private:
 
     // A file is still arriving into transferFile.
     bool downloadUnderWay() const;
+    // The pause after a file's bytes is over: the upload is complete.
+    void uploadSettled();
     void linkLost();
     void listingCompleted();
     void handlerInstalled(link::ReplyHandler handler);

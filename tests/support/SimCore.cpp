@@ -54,8 +54,13 @@ bool SimCore::connectAndIdentify(int timeoutMs)
 
 bool SimCore::waitIdle(int timeoutMs)
 {
-    return waitFor([&] { return session().replyHandler() == rz::link::ReplyHandler::ignoreReply; },
-                   timeoutMs);
+    // Also no command still waiting for the rest of its pieces.
+    return waitFor(
+        [&] {
+            return session().replyHandler() == rz::link::ReplyHandler::ignoreReply &&
+                   !session().sequenceWaiting();
+        },
+        timeoutMs);
 }
 
 bool SimCore::list(int node, int timeoutMs)

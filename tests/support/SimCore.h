@@ -28,7 +28,8 @@ public:
 
     // Connects to the simulator and waits for the identification.
     bool connectAndIdentify(int timeoutMs = 5000);
-    // Waits until no reply is awaited (the idle handler is installed).
+    // Waits until no reply is awaited (the idle handler is installed) and
+    // no command waits for its next piece.
     bool waitIdle(int timeoutMs = 5000);
     // Selects a store node and waits for its listing.
     bool list(int node, int timeoutMs = 5000);
