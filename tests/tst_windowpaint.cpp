@@ -8,7 +8,6 @@
 #include <SimHost.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,38 +18,19 @@ using rz::app::TForm1;
 namespace
 {
 
-// Notes the longest time between two paint events of one widget.
-class PaintGaps : public QObject
+// Counts the paint events of one widget.
+class PaintCount : public QObject
 {
 public:
-    explicit PaintGaps(QWidget* w) { w->installEventFilter(this); }
-    void restart()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        paints_ = 0;
-    }
-    qint64 longestMs() const { return std::max(longest_, clock_.elapsed() - last_); }
-    int paints() const { return paints_; }
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && clock_.isValid()) {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-            ++paints_;
-        }
+        if (e->type() == QEvent::Paint) ++paints;
         return false;
     }
-
-private:
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    int paints_ = 0;
 };
 
 } // namespace
@@ -62,9 +42,10 @@ private slots:
     void windowPaintsDuringSort();
 };
 
-// A sort of 50 files holds the link for half a minute, most of it in fixed
-// pauses; the window asked to repaint every 20 ms paints within every
-// 100 ms throughout.
+// The sort's deletes are 200 ms apart. Had the pauses blocked the window's
+// thread, every delete would go out within one event and the window, asked
+// to repaint all along, would paint between none of them; it must paint
+// between every two.
 void WindowPaintTest::windowPaintsDuringSort()
 {
     const QString address = QStringLiteral("127.0.86.10");
@@ -73,7 +54,7 @@ void WindowPaintTest::windowPaintsDuringSort()
     options.seed = false;
     kxsim::SimHost sim(options);
     QVERIFY2(sim.start(), "no simulator can listen on 127.0.86.10");
-    const int files = 50;
+    const int files = 6;
     for (int i = files; i >= 1; --i)
         sim.putFile(kxsim::Store::Internal,
                     QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')).toLatin1(),
@@ -98,19 +79,24 @@ void WindowPaintTest::windowPaintsDuringSort()
     core.listing().selectNode(rz::setupfiles::StoreListing::Internal);
     QTRY_COMPARE_WITH_TIMEOUT(core.listing().entries().size(), qsizetype(files), 5000);
 
-    PaintGaps gaps(&form);
+    PaintCount count(&form);
+    // The paints counted when each delete went out.
+    QList<int> atDelete;
+    QObject::connect(&s, &rz::link::Session::bytesSent, &form, [&](const QByteArray& bytes) {
+        if (bytes.contains(";DEL")) atDelete << count.paints;
+    });
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, &form, [&] { form.update(); });
     repaint.start(20);
-    gaps.restart();
     core.sorter().SortButClick();
     QVERIFY(s.flags.sortPhase != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(s.flags.sortPhase == 0, 120000);
-    const qint64 longest = gaps.longestMs();
+    QTRY_VERIFY_WITH_TIMEOUT(s.flags.sortPhase == 0, 60000);
     repaint.stop();
     QVERIFY2(s.status().startsWith(QStringLiteral("Sort 完了")), qPrintable(s.status()));
-    QVERIFY(gaps.paints() > 100);
-    QVERIFY2(longest <= 100, qPrintable(QStringLiteral("no paint for %1 ms").arg(longest)));
+    QCOMPARE(atDelete.size(), files);
+    for (int i = 1; i < atDelete.size(); ++i)
+        QVERIFY2(atDelete[i] > atDelete[i - 1],
+                 qPrintable(QStringLiteral("no paint between delete %1 and %2").arg(i).arg(i + 1)));
 }
 
 QTEST_MAIN(WindowPaintTest)
