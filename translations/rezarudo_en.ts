@@ -438,6 +438,18 @@ The connection to %2 will be closed.</translation>
         <source>検索終了 %1台</source>
         <translation>Search done: %1 instruments</translation>
     </message>
+    <message>
+        <source>範囲「%1」が読めません: A.B.C.D/NN か A.B.C.D-E.F.G.H で、始めのアドレスを終わりより後にしないでください</source>
+        <translation>malformed range "%1": give A.B.C.D/NN or A.B.C.D-E.F.G.H, the first address not above the last</translation>
+    </message>
+    <message>
+        <source>検索する範囲がありません</source>
+        <translation>no range to search</translation>
+    </message>
+    <message>
+        <source>検索するアドレスが %1 個あります。一度に %2 個までです: 範囲を狭めてください (/20 まで)</source>
+        <translation>%1 addresses to search, at most %2 are allowed: give a smaller range (a /20 at most)</translation>
+    </message>
 </context>
 <context>
     <name>rz::link::Connection</name>
