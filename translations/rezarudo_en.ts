@@ -166,6 +166,14 @@
         <source>テキストファイル|*.txt|すべてのファイル|*.*</source>
         <translation>Text files|*.txt|All files|*.*</translation>
     </message>
+    <message>
+        <source>受信ごとに表示</source>
+        <translation>Show each receive</translation>
+    </message>
+    <message>
+        <source>画像と設定ファイルのデータを、まとめた1行に加えて受信ごとにも表示します</source>
+        <translation>Lists each receive of a bitmap or setup file as well as the one line that sums it up</translation>
+    </message>
 </context>
 <context>
     <name>rz::autorun::StepRunner</name>
