@@ -8,6 +8,8 @@
 #include "capture/CapturePanel.h"
 #include "discovery/AddressRange.h"
 #include "discovery/InstrumentSearch.h"
+#include "panel/PanelFile.h"
+#include "panel/TSetupView.h"
 #include "ScriptedOperator.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "TestFiles.h"
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +112,7 @@ private slots:
     void questionButtonsInTheWindowsLanguage();
     void searchRefusalsInTheWindowsLanguage_data();
     void searchRefusalsInTheWindowsLanguage();
+    void contentsWindowInEnglish();
 };
 
 void LanguageTest::japaneseUnlessEnglishIsAsked_data()
@@ -251,6 +255,25 @@ void LanguageTest::searchRefusalsInTheWindowsLanguage()
     // The English window says what kxctl says, word for word.
     Started en("[Form]\r\nLanguage=en\r\n");
     QCOMPARE(InstrumentSearch::faultText(list), list.error);
+}
+
+void LanguageTest::contentsWindowInEnglish()
+{
+    Started s("[Form]\r\nLanguage=en\r\n");
+    rz::panel::TSetupView view;
+    rz::panel::PanelSettings p;
+    p.tag = "T";
+    view.showPair(QStringLiteral("a.set"), rz::panel::encodePanel(p), QStringLiteral("b.set"),
+                  rz::panel::encodePanel(p).left(100));
+    QStringList found;
+    QStringList texts{view.CloseBtn->text(), view.SizeNote->text(), view.Note->text()};
+    for (int r = 0; r < view.Settings->rowCount(); ++r)
+        for (int c = 0; c < view.Settings->columnCount(); ++c)
+            if (const QTableWidgetItem* item = view.Settings->item(r, c)) texts << item->text();
+    for (const QString& t : texts)
+        if (japanese(t)) found << t;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String(" | "))));
+    QCOMPARE(view.CloseBtn->text(), QStringLiteral("Close"));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -501,22 +501,6 @@ The connection to %2 will be closed.</translation>
         <translation>Contents - </translation>
     </message>
     <message>
-        <source>設定</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>値</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>%1: %2 バイト（足りない部分は 0 として表示）</source>
-        <translation>%1: %2 bytes (the missing part shown as 0)</translation>
-    </message>
-    <message>
-        <source>%1: %2 バイトを超える部分は読みません</source>
-        <translation>%1: bytes beyond %2 are not read</translation>
-    </message>
-    <message>
         <source>設定の相違なし</source>
         <translation>No settings differ</translation>
     </message>
@@ -527,6 +511,18 @@ The connection to %2 will be closed.</translation>
     <message>
         <source>表示されない部分の相違: バイト </source>
         <translation>Differences in parts not shown: bytes </translation>
+    </message>
+    <message>
+        <source>前面パネル画面の範囲外の値</source>
+        <translation>A value outside the front-panel window's ranges</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
     </message>
 </context>
 <context>
@@ -709,6 +705,33 @@ is not a setup file.</translation>
     <message>
         <source>PC→KX 中断: 残り%1ファイル</source>
         <translation>PC→KX stopped: %1 files left</translation>
+    </message>
+</context>
+<context>
+    <name>rz::panel::SetupSheet</name>
+    <message>
+        <source>%1: %2 バイト（足りない部分は 0 として表示）</source>
+        <translation>%1: %2 bytes (the missing part shown as 0)</translation>
+    </message>
+    <message>
+        <source>%1: %2 バイトを超える部分は読みません</source>
+        <translation>%1: bytes beyond %2 are not read</translation>
+    </message>
+    <message>
+        <source>垂直</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>時間軸</source>
+        <translation>Time base</translation>
+    </message>
+    <message>
+        <source>トリガ</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>Display</translation>
     </message>
 </context>
 </TS>
