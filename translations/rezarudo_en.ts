@@ -30,6 +30,14 @@
         <source>ヘルプ</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>検索 (Enter で次へ)</source>
+        <translation>Find (Enter: next)</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
 </context>
 <context>
     <name>rz::app::HeaderLabels</name>

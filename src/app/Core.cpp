@@ -1,5 +1,7 @@
 #include "app/Core.h"
 
+#include "app/Translation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,7 +50,7 @@ bool Core::mayChangePage() const
 std::optional<QString> Core::helpText()
 {
     if (!session_.flags.linkIdle) return std::nullopt;
-    const QString path = helpFilePath();
+    const QString path = SideFiles::helpFileFor(helpFilePath(), languageInUse());
     QFile file(path);
     if (!file.exists()) {
         session_.op().message(tr("ヘルプファイルがありません\n") + path, tr("ヘルプ"));
