@@ -28,6 +28,7 @@ expected=(
   share/icons/hicolor/48x48/apps/$id.png
   share/metainfo/$id.metainfo.xml
   share/rezarudo/DARir.HLP
+  share/rezarudo/DARir_en.HLP
 )
 [ -x "$build/kxctl" ] && expected+=(bin/kxctl)
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)

@@ -4,23 +4,33 @@
 #include "app/FormSettings.h"
 #include "app/StartUp.h"
 #include "app/Translation.h"
+#include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
 #include "dialogs/TSetAddress.h"
+#include "discovery/AddressRange.h"
+#include "discovery/InstrumentSearch.h"
+#include "panel/PanelFile.h"
+#include "panel/TSetupView.h"
 #include "ScriptedOperator.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using rz::app::StartUp;
 using rz::app::TForm1;
@@ -99,6 +109,11 @@ private slots:
     void japaneseUnlessEnglishIsAsked();
     void englishWindowHasNoJapanese();
     void menuItemWritesTheKeyOnly();
+    void questionButtonsInTheWindowsLanguage_data();
+    void questionButtonsInTheWindowsLanguage();
+    void searchRefusalsInTheWindowsLanguage_data();
+    void searchRefusalsInTheWindowsLanguage();
+    void contentsWindowInEnglish();
 };
 
 void LanguageTest::japaneseUnlessEnglishIsAsked_data()
@@ -176,6 +191,97 @@ void LanguageTest::menuItemWritesTheKeyOnly()
     w.LanguageJa->trigger();
     QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("ja"));
     QCOMPARE(s.op.count(QStringLiteral("message")), 0);
+}
+
+void LanguageTest::questionButtonsInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<QString>("yes");
+    QTest::newRow("ja") << QByteArray("[Form]\r\nLanguage=ja\r\n") << QStringLiteral("いいえ")
+                        << QStringLiteral("はい");
+    QTest::newRow("no settings file")
+        << QByteArray() << QStringLiteral("いいえ") << QStringLiteral("はい");
+    QTest::newRow("en") << QByteArray("[Form]\r\nLanguage=en\r\n") << QStringLiteral("No")
+                        << QStringLiteral("Yes");
+}
+
+void LanguageTest::questionButtonsInTheWindowsLanguage()
+{
+    // The Japanese buttons come from the system's Qt translations, which the
+    // program depends on: their absence is a broken installation, not a skip.
+    const QString qm =
+        QDir(rz::app::qtTranslationsFolder()).filePath(QStringLiteral("qtbase_ja.qm"));
+    QVERIFY2(QFile::exists(qm),
+             qPrintable(qm + QStringLiteral(" is missing: install qt6-translations-l10n "
+                                            "(scripts/install-deps.sh)")));
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, no);
+    QFETCH(QString, yes);
+    Started s(settings);
+    rz::app::WidgetOperator op(&s.form());
+    // The access key goes: "&No", and "いいえ(&N)" as Japanese writes it.
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)|&"));
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown << box->button(QMessageBox::No)->text().remove(accessKey)
+              << box->button(QMessageBox::Yes)->text().remove(accessKey);
+        box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!op.askYesNo(QStringLiteral("?"), QString()));
+    QCOMPARE(shown, (QStringList{no, yes}));
+}
+
+void LanguageTest::searchRefusalsInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<QString>("japanese");
+    QTest::newRow("malformed") << "127.88.0.1-127.88.0"
+                               << "範囲「127.88.0.1-127.88.0」が読めません";
+    QTest::newRow("backwards") << "127.88.0.9-127.88.0.1"
+                               << "範囲「127.88.0.9-127.88.0.1」が読めません";
+    QTest::newRow("none") << " , "
+                          << "検索する範囲がありません";
+    QTest::newRow("too many") << "127.88.0.0/19"
+                              << "検索するアドレスが 8190 個あります。一度に 4096 個まで";
+}
+
+void LanguageTest::searchRefusalsInTheWindowsLanguage()
+{
+    QFETCH(QString, ranges);
+    QFETCH(QString, japanese);
+    const rz::discovery::RangeList list = rz::discovery::parseRanges({ranges});
+    QVERIFY(!list.ok());
+    using rz::discovery::InstrumentSearch;
+    {
+        Started ja(QByteArray{});
+        QVERIFY2(InstrumentSearch::faultText(list).startsWith(japanese),
+                 qPrintable(InstrumentSearch::faultText(list)));
+    }
+    // The English window says what kxctl says, word for word.
+    Started en("[Form]\r\nLanguage=en\r\n");
+    QCOMPARE(InstrumentSearch::faultText(list), list.error);
+}
+
+void LanguageTest::contentsWindowInEnglish()
+{
+    Started s("[Form]\r\nLanguage=en\r\n");
+    rz::panel::TSetupView view;
+    rz::panel::PanelSettings p;
+    p.tag = "T";
+    view.showPair(QStringLiteral("a.set"), rz::panel::encodePanel(p), QStringLiteral("b.set"),
+                  rz::panel::encodePanel(p).left(100));
+    QStringList found;
+    QStringList texts{view.CloseBtn->text(), view.SizeNote->text(), view.Note->text()};
+    for (int r = 0; r < view.Settings->rowCount(); ++r)
+        for (int c = 0; c < view.Settings->columnCount(); ++c)
+            if (const QTableWidgetItem* item = view.Settings->item(r, c)) texts << item->text();
+    for (const QString& t : texts)
+        if (japanese(t)) found << t;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String(" | "))));
+    QCOMPARE(view.CloseBtn->text(), QStringLiteral("Close"));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -855,7 +855,7 @@ void MainWindowTest::shellWindows_data()
     QTest::newRow("auto-run log") << 4 << QStringLiteral("AutoRun_Log") << QSize(428, 304);
     QTest::newRow("front panel") << 5 << QStringLiteral("PanelControl") << QSize(724, 454);
     QTest::newRow("About box") << 6 << QStringLiteral("バージョン情報") << QSize(434, 338);
-    QTest::newRow("setup file contents") << 7 << QStringLiteral("内容表示") << QSize(460, 560);
+    QTest::newRow("setup file contents") << 7 << QStringLiteral("内容表示") << QSize(640, 420);
 }
 
 void MainWindowTest::shellWindows()

@@ -267,12 +267,13 @@ void SearchWindowTest::refusedRangesStartNothing_data()
 {
     QTest::addColumn<QString>("ranges");
     QTest::addColumn<QString>("message");
+    // The window says it in Japanese; tst_language checks the English.
     QTest::newRow("too many") << "127.0.51.0/19"
-                              << "8190 addresses to search, at most 4096";
+                              << "検索するアドレスが 8190 個あります。一度に 4096 個まで";
     QTest::newRow("malformed") << "127.0.51.0/24x"
-                               << "malformed range \"127.0.51.0/24x\"";
+                               << "範囲「127.0.51.0/24x」が読めません";
     QTest::newRow("empty") << ""
-                           << "no range to search";
+                           << "検索する範囲がありません";
 }
 
 void SearchWindowTest::refusedRangesStartNothing()

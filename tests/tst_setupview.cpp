@@ -5,6 +5,7 @@
 #include "capture/ViewerList.h"
 #include "panel/PanelFile.h"
 #include "panel/PanelReadout.h"
+#include "panel/SetupSheet.h"
 #include "panel/TSetupView.h"
 #include "setupfiles/SetupFilesPanel.h"
 #include "SimCore.h"
@@ -17,6 +18,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
@@ -80,28 +82,40 @@ struct Program {
         return QDir(dir.filePath(QStringLiteral("scratch"))).entryList(QDir::Files);
     }
 
-    // Column `column` of every row the table shows, label first.
-    QStringList shownRows(int column = 1)
+    // Every row the table shows, label first, then the cells of file
+    // `file` (0 or 1) joined by " | ".
+    QStringList shownRows(int file = 0) { return rowsOf(view(), file); }
+
+    static QStringList rowsOf(TSetupView& v, int file = 0)
     {
         QStringList rows;
-        QTableWidget* t = view().Settings;
-        for (int r = 0; r < t->rowCount(); ++r)
-            if (!t->isRowHidden(r))
-                rows << t->item(r, 0)->text() + QStringLiteral(": ") + t->item(r, column)->text();
+        QTableWidget* t = v.Settings;
+        const int first = 1 + file * 4;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->isRowHidden(r)) continue;
+            const int cells = t->columnSpan(r, first) > 1 ? 1 : 4;
+            QStringList texts;
+            for (int c = first; c < first + cells; ++c)
+                texts << t->item(r, c)->text();
+            rows << t->item(r, 0)->text() + QStringLiteral(": ") +
+                        texts.join(QStringLiteral(" | "));
+        }
         return rows;
     }
 };
 
-// What the window is to show for a file: the tag and every setting the
-// front-panel window shows, in its order.
+// What the window is to show for a file: the tag, the channel rows and the
+// compact rows the sheet lays out, in its order.
 QStringList expectedRows(const QByteArray& file)
 {
     QStringList rows;
-    for (const auto& r : rz::panel::readPanelFields(file, QLocale()))
-        if (!r.field)
-            rows << QStringLiteral("tag: ") + r.text();
-        else if (!r.label.isEmpty())
-            rows << r.label + QStringLiteral(": ") + r.text();
+    for (const auto& r : rz::panel::setupSheet(QStringLiteral("x"), file, QLocale()).rows) {
+        if (r.kind == rz::panel::SheetRow::Kind::Unshown) continue;
+        QStringList texts;
+        for (const auto& c : r.cells)
+            texts << c.text;
+        rows << r.label + QStringLiteral(": ") + texts.join(QStringLiteral(" | "));
+    }
     return rows;
 }
 
@@ -131,6 +145,9 @@ private slots:
     void openRefusesMoreThanTwo();
     void droppedFileIsShown();
     void shortFileIsNoted();
+    void rowsOfRecords_data();
+    void rowsOfRecords();
+    void closesWithEscAndButton();
 };
 
 void SetupViewTest::contentsOfTheSelectedFile()
@@ -146,8 +163,10 @@ void SetupViewTest::contentsOfTheSelectedFile()
     QCOMPARE(p.sim.commands(), QList<QByteArray>{":CARD:STUP:NAME S0000012;GET?"});
     QCOMPARE(p.view().windowTitle(), QStringLiteral("内容表示 - S0000012.set"));
     QCOMPARE(p.shownRows(), expectedRows(file));
-    QVERIFY(p.shownRows().contains(QStringLiteral("CH1 Volts/DIV: 500mV")));
-    QVERIFY(p.shownRows().contains(QStringLiteral("MODE: SINGLE/RESET")));
+    // The channels side by side; CH3 and CH4 have no place for 5V.
+    QVERIFY(p.shownRows().contains(QStringLiteral("Volts/DIV: 500mV | 5V | ! 100mV | ! 100mV")));
+    QVERIFY(p.shownRows().contains(
+        QStringLiteral("垂直: MODE SINGLE/RESET   ALT/CHOP ALT   ADD OFF   INV OFF")));
     QCOMPARE(p.view().Settings->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!p.view().DiffOnly->isVisible());
     // The scratch copy is gone once shown; nothing else was written.
@@ -229,15 +248,19 @@ void SetupViewTest::openTwoFilesFromThePC()
     // Only what differs, side by side: the V/div, the offset it scales, the mode.
     QVERIFY(p.view().DiffOnly->isVisible());
     QVERIFY(p.view().DiffOnly->isChecked());
-    QCOMPARE(p.view().differingLabels(), (QStringList{"CH1 Volts/DIV", "CH1 OFFSET", "MODE"}));
+    QCOMPARE(p.view().differingLabels(), (QStringList{"Volts/DIV", "OFFSET", "垂直"}));
+    QCOMPARE(p.shownRows(0),
+             (QStringList{"ファイル: a.set", "Volts/DIV: 1V | 5V | ! 100mV | ! 100mV",
+                          "OFFSET: 0.400 V | 0.000 V | 0.000 V | 0.000 V",
+                          "垂直: MODE AUTO   ALT/CHOP ALT   ADD OFF   INV OFF"}));
     QCOMPARE(p.shownRows(1),
-             (QStringList{"CH1 Volts/DIV: 1V", "CH1 OFFSET: 0.400 V", "MODE: AUTO"}));
-    QCOMPARE(p.shownRows(2),
-             (QStringList{"CH1 Volts/DIV: 500mV", "CH1 OFFSET: 0.200 V", "MODE: NORMAL"}));
+             (QStringList{"ファイル: b.SET", "Volts/DIV: 500mV | 5V | ! 100mV | ! 100mV",
+                          "OFFSET: 0.200 V | 0.000 V | 0.000 V | 0.000 V",
+                          "垂直: MODE NORMAL   ALT/CHOP ALT   ADD OFF   INV OFF"}));
     QVERIFY(p.view().Note->text().contains(QStringLiteral("設定の相違 3 件")));
     // Everything, with the differing rows still marked.
     p.view().DiffOnly->setChecked(false);
-    QCOMPARE(p.shownRows().size(), expectedRows(record(2, 0)).size());
+    QCOMPARE(p.shownRows().size(), expectedRows(record(2, 0)).size() + 1);
     // No picture viewer was opened for setup files.
     QCOMPARE(p.startUp->Form1().viewers().openViewerCount(), 0);
 }
@@ -288,11 +311,113 @@ void SetupViewTest::shortFileIsNoted()
     const QString a = p.dir.filePath(QStringLiteral("short.set"));
     QVERIFY(writeFile(a, record(4, 1).left(100)));
     QVERIFY(p.view().openFiles({a}));
-    QVERIFY(p.view().Note->text().contains(QStringLiteral("short.set: 100 バイト")));
-    QVERIFY(p.shownRows().contains(QStringLiteral("CH1 Volts/DIV: 200mV")));
+    QVERIFY(p.view().SizeNote->text().contains(QStringLiteral("short.set: 100 バイト")));
+    QVERIFY(!p.view().SizeNote->isHidden());
+    QVERIFY(p.shownRows().contains(QStringLiteral("Volts/DIV: 200mV | 5V | ! 100mV | ! 100mV")));
     // A file that cannot be read is said so.
     QVERIFY(!p.view().openFiles({p.dir.filePath(QStringLiteral("missing.set"))}));
     QCOMPARE(p.op.texts(QStringLiteral("message")), QStringList{"ファイルが開けません"});
+}
+
+void SetupViewTest::rowsOfRecords_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("sizeNote");
+    const auto channels = [](auto change) {
+        PanelSettings p;
+        p.tag = "T";
+        for (auto& ch : p.channels)
+            ch.vdiv = 5; // 100mV: a place in every channel's list
+        change(p);
+        return rz::panel::encodePanel(p);
+    };
+    const QStringList vdivs{"5V",    "2V",   "1V",   "500mV", "200mV",
+                            "100mV", "50mV", "20mV", "10mV",  "5mV"};
+    for (int code = 0; code < 10; ++code) {
+        const QString at34 = code == 3 ? "500mV" : code == 5 ? "100mV" : "! 100mV";
+        QTest::addRow("V/div code %d", code) << channels([code](PanelSettings& p) {
+            for (auto& ch : p.channels)
+                ch.vdiv = quint8(code);
+        }) << QStringLiteral("Volts/DIV: %1 | %1 | %2 | %2").arg(vdivs[code], at34)
+                                             << QString();
+    }
+    QTest::newRow("V/div code without a place")
+        << channels([](PanelSettings& p) { p.channels[1].vdiv = 12; })
+        << "Volts/DIV: 100mV | ! (code 12) | 100mV | 100mV" << QString();
+    QTest::newRow("5V at 50 ohm shows 1V") << channels([](PanelSettings& p) {
+        p.channels[0].vdiv = 0;
+        p.channels[0].input50 = 1;
+    }) << "Volts/DIV: ! 1V | 100mV | 100mV | 100mV"
+                                           << QString();
+    QTest::newRow("input") << channels([](PanelSettings& p) { p.channels[1].input50 = 1; })
+                           << "1MΩ/50Ω: 1MΩ | 50Ω | - | -" << QString();
+    QTest::newRow("couplings") << channels([](PanelSettings& p) {
+        p.channels[0].dc = 1;
+        p.channels[1].dc = 0;
+        p.channels[2].dc = 1;
+        p.channels[0].gnd = 1;
+        p.channels[1].gnd = 1;
+    }) << "DC/AC: DC GND | AC GND | DC | AC"
+                               << QString();
+    QTest::newRow("offset at its limits") << channels([](PanelSettings& p) {
+        for (auto& ch : p.channels)
+            ch.vdiv = 3; // 500mV: 0.005 V a count, +-10 V
+        p.channels[0].offset = 2000;
+        p.channels[1].offset = 2001;
+        p.channels[2].offset = -2000;
+        p.channels[3].offset = -2001;
+    }) << "OFFSET: 10.000 V | ! 10.000 V | -10.000 V | ! -10.000 V"
+                                          << QString();
+    QTest::newRow("mode without a place")
+        << channels([](PanelSettings& p) { p.mode = 3; })
+        << "垂直: MODE ! (code 3)   ALT/CHOP ALT   ADD OFF   INV OFF" << QString();
+    QTest::newRow("intensity beyond its bar") << channels([](PanelSettings& p) {
+        p.aIntensity = 4096;
+        p.bIntensity = 4095;
+    }) << "表示: A Inten ! 4095   B Inten 4095   Readout 0   Focus 0   Persistense 0"
+                                              << QString();
+    QTest::newRow("short file") << channels([](PanelSettings&) {}).left(100)
+                                << "Volts/DIV: 100mV | 100mV | 100mV | 100mV"
+                                << "short.set: 100 バイト（足りない部分は 0 として表示）";
+    QTest::newRow("long file") << channels([](PanelSettings&) {}) + QByteArray(5, '\0')
+                               << "Volts/DIV: 100mV | 100mV | 100mV | 100mV"
+                               << "short.set: 204 バイトを超える部分は読みません";
+}
+
+void SetupViewTest::rowsOfRecords()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, row);
+    QFETCH(QString, sizeNote);
+    TSetupView view;
+    view.showFile(QStringLiteral("short.set"), file);
+    const QString label = row.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ");
+    const QStringList rows = Program::rowsOf(view).filter(label);
+    QCOMPARE(rows, QStringList{row});
+    QCOMPARE(view.SizeNote->text(), sizeNote);
+    // A marked value is also coloured, and only then.
+    const int r = int(Program::rowsOf(view).indexOf(row));
+    bool coloured = false;
+    for (int c = 1; c <= 4; ++c)
+        if (QTableWidgetItem* item = view.Settings->item(r, c))
+            coloured = coloured || item->foreground().color() == QColor(190, 0, 0);
+    QCOMPARE(coloured, row.contains(QStringLiteral("! ")));
+}
+
+void SetupViewTest::closesWithEscAndButton()
+{
+    TSetupView view;
+    view.showFile(QStringLiteral("a.set"), record(2, 0));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    QTest::keyClick(view.Settings, Qt::Key_Escape);
+    QTRY_VERIFY(!view.isVisible());
+    view.show();
+    QVERIFY(view.isVisible());
+    view.CloseBtn->click();
+    QVERIFY(!view.isVisible());
 }
 
 QTEST_MAIN(SetupViewTest)

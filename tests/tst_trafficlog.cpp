@@ -1,7 +1,7 @@
 // The traffic log: what passes on the link, in order, with the time to the
-// millisecond; bitmap data and setup-file blocks only by their length; the
-// latest lines kept; the window that records only while shown, clears and
-// saves.
+// millisecond; a bitmap or setup-file block as one line with its length,
+// pieces and time, its receives listed only when asked; the latest lines kept; the window that
+// records only while shown, clears and saves.
 #include "app/TForm1.h"
 #include "app/TTrafficLog.h"
 #include "link/TrafficLog.h"
@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +45,47 @@ int summed(const QStringList& lines, QChar direction, const QString& what)
     return n;
 }
 
+// The log's lines without their time of day, milliseconds taken out.
+QStringList untimed(const QStringList& lines)
+{
+    static const QRegularExpression ms(QStringLiteral("\\d+ ms"));
+    QStringList out;
+    for (const QString& line : lines)
+        out << line.mid(13).replace(ms, QStringLiteral("N ms"));
+    return out;
+}
+
+// One step of a scripted link: "H d|g|i" installs the bitmap, setup-file or
+// no handler; "R n" receives n binary bytes, "R text" the text; "S text"
+// sends; "L" loses the link; "P" shows pieces; "X" stops recording.
+void play(rz::link::Session& session, TrafficLog& log, const QStringList& steps)
+{
+    using rz::link::ReplyHandler;
+    for (const QString& step : steps) {
+        const QChar what = step.at(0);
+        QString arg = step.mid(2);
+        arg.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        bool number = false;
+        const int n = arg.toInt(&number);
+        const QByteArray bytes = number ? QByteArray(n, char(0xaa)) : arg.toLatin1();
+        if (what == 'H') {
+            session.install(arg == QLatin1String("d")   ? ReplyHandler::onDisplayReply
+                            : arg == QLatin1String("g") ? ReplyHandler::onGetFileReply
+                                                        : ReplyHandler::ignoreReply);
+        } else if (what == 'R') {
+            emit session.bytesReceived(bytes);
+        } else if (what == 'S') {
+            emit session.bytesSent(bytes);
+        } else if (what == 'L') {
+            emit session.linkLost();
+        } else if (what == 'P') {
+            log.setShowPieces(true);
+        } else if (what == 'X') {
+            log.setRecording(false);
+        }
+    }
+}
+
 } // namespace
 
 class TrafficLogTest : public QObject
@@ -52,6 +94,8 @@ class TrafficLogTest : public QObject
 private slots:
     void connectAndListingInOrder();
     void blocksByTheirLength();
+    void oneLinePerBlock_data();
+    void oneLinePerBlock();
     void keepsTheLatestLines();
     void windowRecordsOnlyWhileShown();
     void windowClearsAndSaves();
@@ -100,13 +144,83 @@ void TrafficLogTest::blocksByTheirLength()
     QVERIFY(t.waitIdle());
 
     const QStringList lines = log.lines();
-    QCOMPARE(summed(lines, '<', QStringLiteral("bitmap data")), 385078);
-    QCOMPARE(summed(lines, '<', QStringLiteral("setup file data")), 204);
+    // The bitmap and the block received are a line each.
+    static const QRegularExpression bitmap(
+        QStringLiteral("^< bitmap 385078 bytes in \\d+ pieces?, N ms$"));
+    static const QRegularExpression block(QStringLiteral(
+        "^< setup file 204 bytes in \\d+ pieces?, N ms, after 4 bytes: \"204\" 0a$"));
+    QCOMPARE(untimed(lines).filter(bitmap).size(), 1);
+    QCOMPARE(untimed(lines).filter(block).size(), 1);
+    QCOMPARE(summed(lines, '<', QStringLiteral("bitmap data")), 0);
+    QCOMPARE(summed(lines, '<', QStringLiteral("setup file data")), 0);
     QCOMPARE(summed(lines, '>', QStringLiteral("setup file data")), 204);
-    // The header of the block is shown as it came.
-    QVERIFY(find(lines, '<', QStringLiteral("\"204\" 0a")) >= 0);
     for (const QString& line : lines)
         QVERIFY2(line.size() < 200, qPrintable(line));
+
+    // Pieces shown: each receive as well, adding up to the whole.
+    log.clear();
+    log.setShowPieces(true);
+    t.core->capture().CDSPClick();
+    QVERIFY(waitFor([&] { return t.session().flags.captureIdle && t.waitIdle(); }, 10000));
+    const QStringList shown = log.lines();
+    QCOMPARE(summed(shown, '<', QStringLiteral("bitmap data")), 385078);
+    const QStringList summary = untimed(shown).filter(bitmap);
+    QCOMPARE(summary.size(), 1);
+    const int pieces = QRegularExpression(QStringLiteral("in (\\d+) piece"))
+                           .match(summary.first())
+                           .captured(1)
+                           .toInt();
+    QCOMPARE(shown.filter(QStringLiteral("bytes of bitmap data")).size(), pieces);
+}
+
+void TrafficLogTest::oneLinePerBlock_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("bitmap, then the handler goes")
+        << QStringList{"H d", "R 4096", "R 4096", "R 100", "H i"}
+        << QStringList{"< bitmap 8292 bytes in 3 pieces, N ms"};
+    QTest::newRow("bitmap of one piece")
+        << QStringList{"H d", "R 10", "H i"} << QStringList{"< bitmap 10 bytes in 1 piece, N ms"};
+    QTest::newRow("bitmap ended by the next command")
+        << QStringList{"H d", "R 4096", "R 7", "S *IDN?\\n"}
+        << QStringList{"< bitmap 4103 bytes in 2 pieces, N ms", "> 6 bytes: \"*IDN?\" 0a"};
+    QTest::newRow("block with its length line")
+        << QStringList{"H g", "R 204\\nabcd", "R 200", "H i"}
+        << QStringList{"< setup file 204 bytes in 2 pieces, N ms, after 4 bytes: \"204\" 0a"};
+    QTest::newRow("bitmap then block, no command between")
+        << QStringList{"H d", "R 50", "H g", "R 12\\nabcdefghijkl", "H i"}
+        << QStringList{"< bitmap 50 bytes in 1 piece, N ms",
+                       "< setup file 12 bytes in 1 piece, N ms, after 3 bytes: \"12\" 0a"};
+    QTest::newRow("link lost in a bitmap")
+        << QStringList{"H d", "R 4096", "L"} << QStringList{"< bitmap 4096 bytes in 1 piece, N ms"};
+    QTest::newRow("recording stopped in a bitmap")
+        << QStringList{"H d", "R 300", "X", "R 300", "H i"}
+        << QStringList{"< bitmap 300 bytes in 1 piece, N ms"};
+    QTest::newRow("pieces shown") << QStringList{"P", "H d", "R 4096", "R 10", "H i"}
+                                  << QStringList{"< 4096 bytes of bitmap data",
+                                                 "< 10 bytes of bitmap data",
+                                                 "< bitmap 4106 bytes in 2 pieces, N ms"};
+    QTest::newRow("pieces of a block shown")
+        << QStringList{"P", "H g", "R 204\\nab", "R 202", "H i"}
+        << QStringList{"< 4 bytes: \"204\" 0a, then 2 bytes of setup file data",
+                       "< 202 bytes of setup file data",
+                       "< setup file 204 bytes in 2 pieces, N ms, after 4 bytes: \"204\" 0a"};
+    QTest::newRow("other replies, a line each")
+        << QStringList{"H i", "R OK", "R OK"}
+        << QStringList{"< 2 bytes: \"OK\"", "< 2 bytes: \"OK\""};
+}
+
+void TrafficLogTest::oneLinePerBlock()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+    ScriptedOperator op;
+    rz::link::Session session(op);
+    TrafficLog log(session);
+    log.setRecording(true);
+    play(session, log, steps);
+    QCOMPARE(untimed(log.lines()), lines);
 }
 
 void TrafficLogTest::keepsTheLatestLines()
@@ -179,6 +293,12 @@ void TrafficLogTest::windowClearsAndSaves()
     emit session.bytesSent("*IDN?\n");
     emit session.bytesSent(":SRAM:STUP:LST?\n");
     QCOMPARE(window.log().lineCount(), 2);
+    // The tick shows the pieces of a bitmap.
+    QVERIFY(!window.PiecesBox->isChecked());
+    window.PiecesBox->setChecked(true);
+    QVERIFY(window.log().showPieces());
+    window.PiecesBox->setChecked(false);
+    QVERIFY(!window.log().showPieces());
 
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("log.txt"));

@@ -30,6 +30,14 @@
         <source>ヘルプ</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>検索 (Enter で次へ)</source>
+        <translation>Find (Enter: next)</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
 </context>
 <context>
     <name>rz::app::HeaderLabels</name>
@@ -169,6 +177,14 @@
     <message>
         <source>テキストファイル|*.txt|すべてのファイル|*.*</source>
         <translation>Text files|*.txt|All files|*.*</translation>
+    </message>
+    <message>
+        <source>受信ごとに表示</source>
+        <translation>Show each receive</translation>
+    </message>
+    <message>
+        <source>画像と設定ファイルのデータを、まとめた1行に加えて受信ごとにも表示します</source>
+        <translation>Lists each receive of a bitmap or setup file as well as the one line that sums it up</translation>
     </message>
 </context>
 <context>
@@ -454,6 +470,18 @@ The connection to %2 will be closed.</translation>
         <source>検索終了 %1台</source>
         <translation>Search done: %1 instruments</translation>
     </message>
+    <message>
+        <source>範囲「%1」が読めません: A.B.C.D/NN か A.B.C.D-E.F.G.H で、始めのアドレスを終わりより後にしないでください</source>
+        <translation>malformed range "%1": give A.B.C.D/NN or A.B.C.D-E.F.G.H, the first address not above the last</translation>
+    </message>
+    <message>
+        <source>検索する範囲がありません</source>
+        <translation>no range to search</translation>
+    </message>
+    <message>
+        <source>検索するアドレスが %1 個あります。一度に %2 個までです: 範囲を狭めてください (/20 まで)</source>
+        <translation>%1 addresses to search, at most %2 are allowed: give a smaller range (a /20 at most)</translation>
+    </message>
 </context>
 <context>
     <name>rz::link::Connection</name>
@@ -503,22 +531,6 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
         <translation>Contents - </translation>
     </message>
     <message>
-        <source>設定</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>値</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>%1: %2 バイト（足りない部分は 0 として表示）</source>
-        <translation>%1: %2 bytes (the missing part shown as 0)</translation>
-    </message>
-    <message>
-        <source>%1: %2 バイトを超える部分は読みません</source>
-        <translation>%1: bytes beyond %2 are not read</translation>
-    </message>
-    <message>
         <source>設定の相違なし</source>
         <translation>No settings differ</translation>
     </message>
@@ -529,6 +541,18 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     <message>
         <source>表示されない部分の相違: バイト </source>
         <translation>Differences in parts not shown: bytes </translation>
+    </message>
+    <message>
+        <source>前面パネル画面の範囲外の値</source>
+        <translation>A value outside the front-panel window's ranges</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
     </message>
 </context>
 <context>
@@ -715,6 +739,33 @@ is not a setup file.</translation>
     <message>
         <source>PC→KX 中断: 残り%1ファイル</source>
         <translation>PC→KX stopped: %1 files left</translation>
+    </message>
+</context>
+<context>
+    <name>rz::panel::SetupSheet</name>
+    <message>
+        <source>%1: %2 バイト（足りない部分は 0 として表示）</source>
+        <translation>%1: %2 bytes (the missing part shown as 0)</translation>
+    </message>
+    <message>
+        <source>%1: %2 バイトを超える部分は読みません</source>
+        <translation>%1: bytes beyond %2 are not read</translation>
+    </message>
+    <message>
+        <source>垂直</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>時間軸</source>
+        <translation>Time base</translation>
+    </message>
+    <message>
+        <source>トリガ</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>Display</translation>
     </message>
 </context>
 </TS>

@@ -46,10 +46,10 @@ bool Core::mayChangePage() const
     return f.captureIdle && f.sortPhase == 0 && !f.stepsRunning;
 }
 
-std::optional<QString> Core::helpText()
+std::optional<QString> Core::helpText(const QString& language)
 {
     if (!session_.flags.linkIdle) return std::nullopt;
-    const QString path = helpFilePath();
+    const QString path = SideFiles::helpFileFor(helpFilePath(), language);
     QFile file(path);
     if (!file.exists()) {
         session_.op().message(tr("ヘルプファイルがありません\n") + path, tr("ヘルプ"));

@@ -57,7 +57,8 @@ public:
     // "ヘルプ": the help file's text (UTF-8). Nothing while a receive is being
     // handled; nothing either when the file is missing or cannot be read,
     // which the operator is told.
-    std::optional<QString> helpText();
+    // `language` "en" reads the English help file when there is one.
+    std::optional<QString> helpText(const QString& language = QString());
 
     // Item lists of the address box and of the script box.
     QStringListModel& addressItems() { return addressItems_; }

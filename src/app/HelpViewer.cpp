@@ -3,7 +3,10 @@
 #include "widgets/DesignFont.h"
 
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace rz::app
@@ -27,9 +30,44 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(13);
     HelpText->setFont(fixed);
+    FindEdit = new QLineEdit(this);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    FindEdit->setPlaceholderText(tr("検索 (Enter で次へ)"));
+    FindEdit->setAccessibleName(tr("検索"));
+    FindEdit->setClearButtonEnabled(true);
+    FindEdit->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(HelpText);
+    layout->addWidget(FindEdit);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        FindEdit->show();
+        FindEdit->setFocus();
+        FindEdit->selectAll();
+    });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // Typing finds from where the text was found last; Enter goes on.
+    connect(FindEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        QTextCursor c = HelpText->textCursor();
+        c.setPosition(c.selectionStart());
+        HelpText->setTextCursor(c);
+        findNext(text);
+    });
+    connect(FindEdit, &QLineEdit::returnPressed, this, [this] { findNext(FindEdit->text()); });
+}
+
+bool HelpViewer::findNext(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    if (HelpText->find(text)) return true;
+    const QTextCursor kept = HelpText->textCursor();
+    HelpText->moveCursor(QTextCursor::Start);
+    if (HelpText->find(text)) return true;
+    HelpText->setTextCursor(kept);
+    return false;
 }
 
 void HelpViewer::showText(const QString& text)

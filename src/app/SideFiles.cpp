@@ -18,6 +18,7 @@ namespace
 {
 
 const QString helpName = QStringLiteral("DARir.HLP");
+const QString englishHelpName = QStringLiteral("DARir_en.HLP");
 const QString historyName = QStringLiteral("RIViz.bak");
 
 // One folder name for the window and kxctl alike: the window's application
@@ -57,6 +58,13 @@ QString userFolder(QStandardPaths::StandardLocation location)
 QString SideFiles::installedDataFolder(const QString& programFolder)
 {
     return withSeparator(QDir(programFolder).filePath(QStringLiteral(RZ_DATA_FROM_BIN)));
+}
+
+QString SideFiles::helpFileFor(const QString& helpFilePath, const QString& language)
+{
+    if (language != QLatin1String("en")) return helpFilePath;
+    const QString english = QFileInfo(helpFilePath).dir().filePath(englishHelpName);
+    return QFileInfo::exists(english) ? english : helpFilePath;
 }
 
 bool SideFiles::folderIsWritable(const QString& folder)

@@ -48,6 +48,9 @@ struct SideFiles {
     // The help file's folder of an installed program, relative to the
     // executable's folder.
     static QString installedDataFolder(const QString& programFolder);
+    // The help file for the window's language: the English one beside the
+    // Japanese `helpFilePath` for "en" when it is there, else that one.
+    static QString helpFileFor(const QString& helpFilePath, const QString& language);
 };
 
 } // namespace rz::app

@@ -398,7 +398,7 @@ void TForm1::FormMouseDown()
 // Our own viewer: a desktop seldom has a program for a .HLP file.
 void TForm1::Help2Click()
 {
-    const std::optional<QString> text = core_->helpText();
+    const std::optional<QString> text = core_->helpText(languageInUse());
     if (!text) return;
     if (!helpViewer_) helpViewer_ = std::make_unique<HelpViewer>();
     helpViewer_->showText(*text);

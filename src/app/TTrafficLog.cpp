@@ -4,6 +4,7 @@
 #include "link/TrafficLog.h"
 #include "widgets/DesignFont.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -37,7 +38,12 @@ TTrafficLog::TTrafficLog(link::Session& session, QWidget* parent)
     ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
     SaveBtn = new QPushButton(tr("保存"), this);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    PiecesBox = new QCheckBox(tr("受信ごとに表示"), this);
+    PiecesBox->setObjectName(QStringLiteral("PiecesBox"));
+    PiecesBox->setToolTip(
+        tr("画像と設定ファイルのデータを、まとめた1行に加えて受信ごとにも表示します"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PiecesBox);
     buttons->addStretch();
     buttons->addWidget(ClearBtn);
     buttons->addWidget(SaveBtn);
@@ -48,6 +54,7 @@ TTrafficLog::TTrafficLog(link::Session& session, QWidget* parent)
 
     connect(ClearBtn, &QPushButton::clicked, this, &TTrafficLog::ClearBtnClick);
     connect(SaveBtn, &QPushButton::clicked, this, &TTrafficLog::SaveBtnClick);
+    connect(PiecesBox, &QCheckBox::toggled, log_, &link::TrafficLog::setShowPieces);
     connect(log_, &link::TrafficLog::lineAdded, LogText, &QPlainTextEdit::appendPlainText);
     connect(log_, &link::TrafficLog::cleared, LogText, &QPlainTextEdit::clear);
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -17,7 +18,8 @@ namespace rz::app
 
 // "通信ログ": every command sent and every reply received, as the link
 // passes them. It records only while shown; "クリア" empties it and "保存"
-// writes it to a text file the operator chooses.
+// writes it to a text file the operator chooses. A bitmap or setup-file
+// block is one line; the "受信ごとに表示" tick lists its receives too.
 class TTrafficLog : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
     QPlainTextEdit* LogText;
     QPushButton* ClearBtn;
     QPushButton* SaveBtn;
+    QCheckBox* PiecesBox;
 
     void ClearBtnClick();
     void SaveBtnClick();

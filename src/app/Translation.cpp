@@ -1,6 +1,7 @@
 #include "app/Translation.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <memory>
@@ -10,31 +11,62 @@ namespace rz::app
 
 namespace
 {
-std::unique_ptr<QTranslator>& installed()
+struct Installed {
+    std::unique_ptr<QTranslator> program; // this program's English texts
+    std::unique_ptr<QTranslator> qt;      // Qt's own: buttons and file dialogs
+    QString language = QStringLiteral("ja");
+};
+
+Installed& installed()
 {
-    static std::unique_ptr<QTranslator> translator;
+    static Installed current;
+    return current;
+}
+
+void remove(std::unique_ptr<QTranslator>& translator)
+{
+    if (!translator) return;
+    QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+}
+
+std::unique_ptr<QTranslator> loaded(const QString& file, const QString& folder = QString())
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file, folder)) return nullptr;
+    QCoreApplication::installTranslator(translator.get());
     return translator;
 }
 } // namespace
 
+QString qtTranslationsFolder()
+{
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
 void useLanguage(const QString& language)
 {
-    std::unique_ptr<QTranslator>& current = installed();
-    if (current) {
-        QCoreApplication::removeTranslator(current.get());
-        current.reset();
+    Installed& current = installed();
+    remove(current.program);
+    remove(current.qt);
+    if (language == QLatin1String("en")) {
+        // Built into the program from translations/rezarudo_en.ts. Qt's own
+        // texts are English as they are.
+        current.program = loaded(QStringLiteral(":/i18n/rezarudo_en.qm"));
+        if (current.program) {
+            current.language = QStringLiteral("en");
+            return;
+        }
     }
-    if (language != QLatin1String("en")) return;
-    auto translator = std::make_unique<QTranslator>();
-    // Built into the program from translations/rezarudo_en.ts.
-    if (!translator->load(QStringLiteral(":/i18n/rezarudo_en.qm"))) return;
-    QCoreApplication::installTranslator(translator.get());
-    current = std::move(translator);
+    current.language = QStringLiteral("ja");
+    // Without the system's Qt translations the buttons stay in English;
+    // the program's own texts are Japanese either way.
+    current.qt = loaded(QStringLiteral("qtbase_ja"), qtTranslationsFolder());
 }
 
 QString languageInUse()
 {
-    return installed() ? QStringLiteral("en") : QStringLiteral("ja");
+    return installed().language;
 }
 
 } // namespace rz::app

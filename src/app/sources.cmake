@@ -20,10 +20,13 @@ list(APPEND RZ_UI_SOURCES
 
 # The help file stands beside the program in the build tree; an installed
 # program finds it in its data folder, which SideFiles locates from bin/.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP ${CMAKE_BINARY_DIR}/DARir.HLP
-               COPYONLY)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/../../resources/DARir.HLP
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/rezarudo)
+# The English help file goes beside the Japanese one.
+foreach(help DARir.HLP DARir_en.HLP)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/../../resources/${help} ${CMAKE_BINARY_DIR}/${help}
+                 COPYONLY)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/../../resources/${help}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/rezarudo)
+endforeach()
 file(RELATIVE_PATH RZ_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/rezarudo)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/SideFiles.cpp PROPERTIES

@@ -118,6 +118,8 @@ RangeList parseRanges(const QStringList& items)
                 if (read) list.ranges.append({a, b});
             }
             if (!read) {
+                list.fault = RangeList::Fault::Malformed;
+                list.badWord = word;
                 list.error = QStringLiteral("malformed range \"%1\": give A.B.C.D/NN or "
                                             "A.B.C.D-E.F.G.H, the first address not above the last")
                                  .arg(word);
@@ -126,15 +128,19 @@ RangeList parseRanges(const QStringList& items)
         }
     }
     if (list.ranges.isEmpty()) {
+        list.fault = RangeList::Fault::NoRange;
         list.error = QStringLiteral("no range to search");
         return list;
     }
     const quint64 n = list.addressCount();
-    if (n > MaxAddresses)
+    if (n > MaxAddresses) {
+        list.fault = RangeList::Fault::TooMany;
+        list.askedCount = n;
         list.error = QStringLiteral("%1 addresses to search, at most %2 are allowed: give a "
                                     "smaller range (a /20 at most)")
                          .arg(n)
                          .arg(MaxAddresses);
+    }
     return list;
 }
 

@@ -33,8 +33,14 @@ bool parseIPv4(const QString& text, quint32* ip);
 QString ipText(quint32 ip);
 
 struct RangeList {
+    enum class Fault { None, Malformed, NoRange, TooMany };
+
     QList<AddressRange> ranges; // as given
     QString error;              // empty when every range was read and the total is allowed
+    // What `error` says, for a window that says it in its own language.
+    Fault fault = Fault::None;
+    QString badWord;        // Malformed: the range as written
+    quint64 askedCount = 0; // TooMany: the addresses asked
 
     bool ok() const { return error.isEmpty(); }
     // Every address once, ascending, however the ranges overlap.

@@ -36,7 +36,7 @@ bool InstrumentSearch::StartClick()
     if (running()) return false;
     const RangeList ranges = parseRanges({rangesText_});
     if (!ranges.ok()) {
-        op_.message(ranges.error, QStringLiteral("Error"));
+        op_.message(faultText(ranges), QStringLiteral("Error"));
         return false;
     }
     found_.clear();
@@ -54,6 +54,26 @@ bool InstrumentSearch::StartClick()
     emit runningChanged(true);
     discovery_.start(ranges);
     return true;
+}
+
+QString InstrumentSearch::faultText(const RangeList& ranges)
+{
+    switch (ranges.fault) {
+    case RangeList::Fault::None:
+        break;
+    case RangeList::Fault::Malformed:
+        return tr("範囲「%1」が読めません: A.B.C.D/NN か A.B.C.D-E.F.G.H で、"
+                  "始めのアドレスを終わりより後にしないでください")
+            .arg(ranges.badWord);
+    case RangeList::Fault::NoRange:
+        return tr("検索する範囲がありません");
+    case RangeList::Fault::TooMany:
+        return tr("検索するアドレスが %1 個あります。一度に %2 個までです: "
+                  "範囲を狭めてください (/20 まで)")
+            .arg(ranges.askedCount)
+            .arg(MaxAddresses);
+    }
+    return ranges.error;
 }
 
 void InstrumentSearch::CancelClick()

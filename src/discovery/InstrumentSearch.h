@@ -40,6 +40,8 @@ public:
     bool StartClick();
     // Stops a running search; the list keeps what it found.
     void CancelClick();
+    // Why the ranges were refused, in the window's language.
+    static QString faultText(const RangeList& ranges);
 
     bool running() const { return discovery_.running(); }
     int progress() const { return discovery_.decided(); }

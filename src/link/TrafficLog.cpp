@@ -35,17 +35,21 @@ void TrafficLog::setRecording(bool on)
 {
     if (on == recording()) return;
     if (!on) {
+        endBlock();
         for (const QMetaObject::Connection& c : std::as_const(connections_))
             disconnect(c);
         connections_.clear();
         return;
     }
     connections_ << connect(&s_, &Session::bytesSent, this, &TrafficLog::sent)
-                 << connect(&s_, &Session::bytesReceived, this, &TrafficLog::received);
+                 << connect(&s_, &Session::bytesReceived, this, &TrafficLog::received)
+                 << connect(&s_, &Session::handlerInstalled, this, &TrafficLog::handlerChanged)
+                 << connect(&s_, &Session::linkLost, this, &TrafficLog::endBlock);
 }
 
 void TrafficLog::clear()
 {
+    block_.reset();
     lines_.clear();
     emit cleared();
 }
@@ -63,10 +67,10 @@ bool TrafficLog::saveTo(const QString& path, QString* error) const
     return ok;
 }
 
-void TrafficLog::add(QChar direction, const QString& text)
+void TrafficLog::add(QChar direction, const QString& text, QTime time)
 {
-    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                         QLatin1Char(' ') + direction + QLatin1Char(' ') + text;
+    const QString line = time.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char(' ') +
+                         direction + QLatin1Char(' ') + text;
     lines_.push_back(line);
     while (lines_.size() > maxLines)
         lines_.pop_front();
@@ -75,6 +79,7 @@ void TrafficLog::add(QChar direction, const QString& text)
 
 void TrafficLog::sent(const QByteArray& bytes)
 {
+    endBlock();
     // An upload's block goes out while its handler still waits.
     if (s_.replyHandler() == ReplyHandler::onSendFileReply && bytes.size() == setupFileSize)
         add(QLatin1Char('>'), QStringLiteral("%1 bytes of setup file data").arg(bytes.size()));
@@ -86,19 +91,60 @@ void TrafficLog::received(const QByteArray& bytes)
 {
     // The handler installed is the one about to take these bytes.
     const ReplyHandler handler = s_.replyHandler();
-    if (handler == ReplyHandler::onDisplayReply) {
-        add(QLatin1Char('<'), QStringLiteral("%1 bytes of bitmap data").arg(bytes.size()));
-    } else if (handler == ReplyHandler::onGetFileReply) {
-        const qsizetype h = headerLength(bytes);
-        QString text = h > 0 ? describe(bytes.left(h)) : QString();
-        if (bytes.size() > h) {
-            if (!text.isEmpty()) text += QStringLiteral(", then ");
-            text += QStringLiteral("%1 bytes of setup file data").arg(bytes.size() - h);
-        }
-        add(QLatin1Char('<'), text);
-    } else {
+    if (handler != ReplyHandler::onDisplayReply && handler != ReplyHandler::onGetFileReply) {
+        endBlock();
         add(QLatin1Char('<'), describe(bytes));
+        return;
     }
+    if (block_ && block_->handler != handler) endBlock();
+    qsizetype header = 0;
+    if (!block_) {
+        block_.emplace();
+        block_->handler = handler;
+        block_->clock.start();
+        if (handler == ReplyHandler::onGetFileReply) {
+            header = headerLength(bytes);
+            if (header > 0) block_->header = describe(bytes.left(header));
+        }
+    }
+    block_->bytes += bytes.size() - header;
+    ++block_->pieces;
+    block_->lastMs = block_->clock.elapsed();
+    block_->lastTime = QTime::currentTime();
+    if (!showPieces_) return;
+    const qint64 data = bytes.size() - header;
+    if (handler == ReplyHandler::onDisplayReply) {
+        add(QLatin1Char('<'), QStringLiteral("%1 bytes of bitmap data").arg(data),
+            block_->lastTime);
+        return;
+    }
+    QString text = block_->pieces == 1 ? block_->header : QString();
+    if (data > 0) {
+        if (!text.isEmpty()) text += QStringLiteral(", then ");
+        text += QStringLiteral("%1 bytes of setup file data").arg(data);
+    }
+    add(QLatin1Char('<'), text, block_->lastTime);
+}
+
+void TrafficLog::handlerChanged(ReplyHandler handler)
+{
+    if (block_ && block_->handler != handler) endBlock();
+}
+
+void TrafficLog::endBlock()
+{
+    if (!block_) return;
+    const Block b = std::move(*block_);
+    block_.reset();
+    QString text = b.handler == ReplyHandler::onDisplayReply ? QStringLiteral("bitmap")
+                                                             : QStringLiteral("setup file");
+    text += QStringLiteral(" %1 bytes in %2 %3, %4 ms")
+                .arg(b.bytes)
+                .arg(b.pieces)
+                .arg(b.pieces == 1 ? QStringLiteral("piece") : QStringLiteral("pieces"))
+                .arg(b.lastMs);
+    if (!b.header.isEmpty()) text += QStringLiteral(", after ") + b.header;
+    add(QLatin1Char('<'), text, b.lastTime);
 }
 
 QString TrafficLog::describe(const QByteArray& bytes)

@@ -42,6 +42,7 @@ struct ChannelView {
     QString vdivText;
     std::optional<VdivScale> scale;
     double offset = 0;
+    bool offsetClamped = false;
 };
 
 ChannelView viewChannel(const ChannelSettings& ch, int c)
@@ -53,9 +54,11 @@ ChannelView viewChannel(const ChannelSettings& ch, int c)
     v.code = choice.code >= 0 ? choice.code : ch.vdiv;
     v.vdivText = item(vdivItems(c, fiftyOhm), choice.position);
     v.scale = vdivScale(v.code);
-    if (v.scale)
-        v.offset =
-            std::clamp(offsetShown(*v.scale, ch.offset), -v.scale->offsetMax, v.scale->offsetMax);
+    if (v.scale) {
+        const double shown = offsetShown(*v.scale, ch.offset);
+        v.offset = std::clamp(shown, -v.scale->offsetMax, v.scale->offsetMax);
+        v.offsetClamped = v.offset != shown;
+    }
     return v;
 }
 
@@ -68,7 +71,8 @@ struct Builder {
     const QByteArray& image;
     QList<FieldReading> out;
 
-    void add(const QString& name, const QString& label, const QString& shown)
+    void add(const QString& name, const QString& label, const QString& shown,
+             bool outOfRange = false)
     {
         FieldReading r;
         r.field = findPanelField(name);
@@ -77,7 +81,14 @@ struct Builder {
         r.label = label;
         r.shown = shown;
         r.value = fieldValue(image, *r.field);
+        r.outOfRange = !label.isEmpty() && (outOfRange || shown.isEmpty());
         out.append(r);
+    }
+    // A switch the window shows as one of two states.
+    void addSwitch(const QString& name, const QString& label, const QString& shown)
+    {
+        add(name, label, shown);
+        out.last().outOfRange = !label.isEmpty() && out.last().value != 0 && out.last().value != 1;
     }
 };
 
@@ -114,59 +125,63 @@ QList<FieldReading> readPanelFields(const QByteArray& fileBytes, const QLocale& 
         const ChannelView& v = views[c] = viewChannel(ch, c);
         const QString n = QStringLiteral("CH%1").arg(c + 1);
         const bool panel12 = hasInputSelector(c);
-        b.add(channelName(c, "on"), n, onOff(ch.on));
-        b.add(channelName(c, "vdiv"), n + QStringLiteral(" Volts/DIV"), v.vdivText);
-        b.add(channelName(c, "dc"), n + QStringLiteral(" DC/AC"),
-              ch.dc == 1 ? QStringLiteral("DC") : QStringLiteral("AC"));
+        b.addSwitch(channelName(c, "on"), n, onOff(ch.on));
+        b.add(channelName(c, "vdiv"), n + QStringLiteral(" Volts/DIV"), v.vdivText,
+              v.code != ch.vdiv);
+        b.addSwitch(channelName(c, "dc"), n + QStringLiteral(" DC/AC"),
+                    ch.dc == 1 ? QStringLiteral("DC") : QStringLiteral("AC"));
         // CH3 and CH4 have neither a GND button nor an input selector.
-        b.add(channelName(c, "gnd"), panel12 ? n + QStringLiteral(" GND") : QString(),
-              panel12 ? onOff(ch.gnd) : QString());
-        b.add(channelName(c, "input50"), panel12 ? n + QStringLiteral(" 1MΩ/50Ω") : QString(),
-              panel12 ? (ch.input50 == 1 ? QStringLiteral("50Ω") : QStringLiteral("1MΩ"))
-                      : QString());
+        b.addSwitch(channelName(c, "gnd"), panel12 ? n + QStringLiteral(" GND") : QString(),
+                    panel12 ? onOff(ch.gnd) : QString());
+        b.addSwitch(channelName(c, "input50"), panel12 ? n + QStringLiteral(" 1MΩ/50Ω") : QString(),
+                    panel12 ? (ch.input50 == 1 ? QStringLiteral("50Ω") : QStringLiteral("1MΩ"))
+                            : QString());
         b.add(channelName(c, "probe"), n + QStringLiteral(" probe"), probeText(ch.probe));
         b.add(channelName(c, "offset"), n + QStringLiteral(" OFFSET"),
-              v.scale ? withUnit(v.offset, kOffsetDecimals, offsetUnit(v.code), locale)
-                      : QString());
+              v.scale ? withUnit(v.offset, kOffsetDecimals, offsetUnit(v.code), locale) : QString(),
+              v.offsetClamped);
         b.add(channelName(c, "bwl"), n + QStringLiteral(" BWL"), item(bwlItems(), ch.bwl));
     }
 
     b.add(QStringLiteral("mode"), QStringLiteral("MODE"), item(modeItems(), s.mode));
     b.add(QStringLiteral("sweepMode"), QStringLiteral("SWEEP MODE"),
           item(sweepModeItems(), s.sweepMode));
-    b.add(QStringLiteral("chop"), QStringLiteral("ALT/CHOP"),
-          s.chop == 1 ? QStringLiteral("CHOP") : QStringLiteral("ALT"));
-    b.add(QStringLiteral("add"), QStringLiteral("ADD"), onOff(s.add));
-    b.add(QStringLiteral("inv"), QStringLiteral("INV"), onOff(s.inv));
+    b.addSwitch(QStringLiteral("chop"), QStringLiteral("ALT/CHOP"),
+                s.chop == 1 ? QStringLiteral("CHOP") : QStringLiteral("ALT"));
+    b.addSwitch(QStringLiteral("add"), QStringLiteral("ADD"), onOff(s.add));
+    b.addSwitch(QStringLiteral("inv"), QStringLiteral("INV"), onOff(s.inv));
     b.add(QStringLiteral("tdivA"), QStringLiteral("Time/Div A"),
           item(tdivItems(false), tdivPosition(s.tdivA, int(tdivItems(false).size()))));
     b.add(QStringLiteral("tdivB"), QStringLiteral("Time/Div B"),
           item(tdivItems(true), tdivPosition(s.tdivB, int(tdivItems(true).size()))));
-    b.add(QStringLiteral("selectB"), QStringLiteral("A/B"),
-          s.selectB == 1 ? QStringLiteral("B") : QStringLiteral("A"));
+    b.addSwitch(QStringLiteral("selectB"), QStringLiteral("A/B"),
+                s.selectB == 1 ? QStringLiteral("B") : QStringLiteral("A"));
     b.add(QStringLiteral("trigMode"), QStringLiteral("TRIG MODE"),
           item(trigModeItems(), s.trigMode));
     b.add(QStringLiteral("trigSource"), QStringLiteral("SOURCE"),
           item(trigSourceItems(), s.trigSource));
     b.add(QStringLiteral("trigCoupling"), QStringLiteral("COUPL"),
           item(trigCouplingItems(), s.trigCoupling));
-    b.add(QStringLiteral("slopeMinus"), QStringLiteral("SLOPE"),
-          s.slopeMinus == 1 ? QStringLiteral("－") : QStringLiteral("＋"));
+    b.addSwitch(QStringLiteral("slopeMinus"), QStringLiteral("SLOPE"),
+                s.slopeMinus == 1 ? QStringLiteral("－") : QStringLiteral("＋"));
 
     // The level in the unit of its source channel's V/div, within the limits
     // that channel's offset leaves; a source the list cannot show (4-7) or a
     // V/div without a scale shows nothing.
     QString level;
+    bool levelBeyond = false;
     if (s.trigSource < layout::kChannelCount) {
         const ChannelView& v = views[s.trigSource];
         if (v.scale) {
-            const LevelView view =
-                levelView(v.code, *v.scale, s.trigLevel, levelLimitsMv(*v.scale, v.offset));
+            const LevelRange limits = levelLimitsMv(*v.scale, v.offset);
+            const LevelView view = levelView(v.code, *v.scale, s.trigLevel, limits);
             level = withUnit(view.value, view.decimals,
                              view.volts ? QStringLiteral("V") : QStringLiteral("mV"), locale);
+            const double mv = s.trigLevel / v.scale->levelFactor;
+            levelBeyond = mv < limits.min || mv > limits.max;
         }
     }
-    b.add(QStringLiteral("trigLevel"), QStringLiteral("TRIG LEVEL"), level);
+    b.add(QStringLiteral("trigLevel"), QStringLiteral("TRIG LEVEL"), level, levelBeyond);
     b.add(QStringLiteral("tvCoupling"), QStringLiteral("COUPL (TV)"),
           item(tvCouplingItems(), s.tvCoupling));
     // The window sets the TV slope from the slope buttons; it shows no bit of
@@ -176,7 +191,8 @@ QList<FieldReading> readPanelFields(const QByteArray& fileBytes, const QLocale& 
     const auto bar = [&](const char* name, const QString& label, int maximum) {
         const PanelField* f = findPanelField(QLatin1String(name));
         const qint64 v = fieldValue(image, *f);
-        b.add(QLatin1String(name), label, QString::number(std::min<qint64>(v, maximum)));
+        b.add(QLatin1String(name), label, QString::number(std::min<qint64>(v, maximum)),
+              v > maximum);
     };
     bar("aIntensity", QStringLiteral("A Inten"), kIntensityMax);
     bar("bIntensity", QStringLiteral("B Inten"), kIntensityMax);

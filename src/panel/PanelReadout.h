@@ -27,6 +27,10 @@ struct FieldReading {
     QString shown;
     qint64 value = 0;   // the raw value; unused for the tag
     QByteArray tagText; // the tag, for the tag
+    // The value lies outside what the window's control can show: a code
+    // without a list place or taken for another, a value beyond an edit's
+    // or a bar's limits, a switch neither 0 nor 1.
+    bool outOfRange = false;
 
     // The shown text, or the raw value in words when there is none.
     QString text() const;

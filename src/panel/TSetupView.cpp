@@ -3,6 +3,7 @@
 #include "link/Operator.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelReadout.h"
+#include "panel/SetupSheet.h"
 #include "widgets/DesignFont.h"
 
 #include <QCheckBox>
@@ -10,9 +11,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,18 +28,9 @@ namespace
 {
 
 constexpr int kFileSize = layout::kFileSize;
+constexpr int kChannels = layout::kChannelCount;
 const QColor kDifferent(255, 236, 179);
-
-QString label(const FieldReading& r)
-{
-    if (!r.field) return QStringLiteral("tag");
-    return r.label.isEmpty() ? r.name : r.label;
-}
-
-QString value(const FieldReading& r)
-{
-    return r.field && r.label.isEmpty() ? QString::number(r.value) : r.text();
-}
+const QColor kOutOfRange(190, 0, 0);
 
 } // namespace
 
@@ -44,8 +39,14 @@ TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("SetupView"));
     setWindowTitle(tr("内容表示"));
     setFont(widgets::designFont());
-    resize(460, 560);
+    resize(640, 420);
     setAcceptDrops(true);
+
+    SizeNote = new QLabel(this);
+    SizeNote->setObjectName(QStringLiteral("SizeNote"));
+    SizeNote->setWordWrap(true);
+    SizeNote->setStyleSheet(QStringLiteral("color: #be0000"));
+    SizeNote->hide();
 
     Settings = new QTableWidget(this);
     Settings->setObjectName(QStringLiteral("Settings"));
@@ -60,12 +61,21 @@ TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
     Note = new QLabel(this);
     Note->setObjectName(QStringLiteral("Note"));
     Note->setWordWrap(true);
+    CloseBtn = new QPushButton(tr("閉じる"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
 
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(DiffOnly);
+    bottom->addWidget(Note, 1);
+    bottom->addWidget(CloseBtn);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SizeNote);
     layout->addWidget(Settings);
-    layout->addWidget(DiffOnly);
-    layout->addWidget(Note);
+    layout->addLayout(bottom);
     connect(DiffOnly, &QCheckBox::toggled, this, &TSetupView::applyFilter);
+    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TSetupView::showFile(const QString& name, const QByteArray& bytes)
@@ -120,55 +130,77 @@ void TSetupView::fill()
     const bool pair = files_.size() == 2;
     setWindowTitle(tr("内容表示 - ") + names_.join(QStringLiteral(" / ")));
     Settings->clear();
-    QStringList headers{tr("設定")};
-    headers << (pair ? names_ : QStringList{tr("値")});
+    Settings->setRowCount(0);
+    QStringList headers{QString()};
+    for (qsizetype f = 0; f < files_.size(); ++f)
+        for (int c = 0; c < kChannels; ++c)
+            headers << QStringLiteral("CH%1").arg(c + 1);
     Settings->setColumnCount(int(headers.size()));
     Settings->setHorizontalHeaderLabels(headers);
 
     const QLocale locale;
-    QList<QList<FieldReading>> readings;
-    for (const QByteArray& f : std::as_const(files_))
-        readings << readPanelFields(f, locale);
-    PanelDifferences d;
-    QStringList differing;
-    if (pair) {
-        d = comparePanels(files_[0], files_[1], locale);
-        for (const FieldDifference& f : std::as_const(d.fields))
-            differing << f.a.name;
+    QList<SetupSheet> sheets;
+    QStringList sizeNotes;
+    for (qsizetype f = 0; f < files_.size(); ++f) {
+        sheets << setupSheet(names_[f], files_[f], locale);
+        if (!sheets.last().sizeNote.isEmpty()) sizeNotes << sheets.last().sizeNote;
     }
-    Settings->setRowCount(0);
-    for (qsizetype i = 0; i < readings[0].size(); ++i) {
-        const FieldReading& r = readings[0][i];
-        const bool differs = differing.contains(r.name);
-        // Settings the window does not show appear only when they differ.
-        if (r.field && r.label.isEmpty() && !differs) continue;
+    SizeNote->setText(sizeNotes.join(QLatin1Char('\n')));
+    SizeNote->setVisible(!sizeNotes.isEmpty());
+    const QList<bool> differs =
+        pair ? differingRows(sheets[0], files_[0], files_[1]) : QList<bool>();
+
+    const auto addRow = [&](const QString& label, const QList<QList<SheetCell>>& cells,
+                            bool differing) {
         const int row = Settings->rowCount();
         Settings->insertRow(row);
-        Settings->setItem(row, 0, new QTableWidgetItem(label(r)));
-        for (qsizetype f = 0; f < readings.size(); ++f)
-            Settings->setItem(row, int(f) + 1, new QTableWidgetItem(value(readings[f][i])));
+        auto* head = new QTableWidgetItem(label);
+        head->setData(Qt::UserRole, differing);
+        Settings->setItem(row, 0, head);
+        for (qsizetype f = 0; f < cells.size(); ++f) {
+            const int first = 1 + int(f) * kChannels;
+            // A row of one value spans the file's four channel columns.
+            if (cells[f].size() == 1) Settings->setSpan(row, first, 1, kChannels);
+            for (qsizetype c = 0; c < cells[f].size(); ++c) {
+                auto* item = new QTableWidgetItem(cells[f][c].text);
+                if (cells[f][c].outOfRange) {
+                    item->setForeground(kOutOfRange);
+                    item->setToolTip(tr("前面パネル画面の範囲外の値"));
+                }
+                Settings->setItem(row, first + int(c), item);
+            }
+        }
+        if (!differing) return;
         for (int c = 0; c < Settings->columnCount(); ++c) {
             QTableWidgetItem* item = Settings->item(row, c);
-            item->setData(Qt::UserRole, differs);
-            if (!differs) continue;
+            if (!item) Settings->setItem(row, c, item = new QTableWidgetItem);
             item->setBackground(kDifferent);
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);
         }
+    };
+    if (pair) {
+        QList<QList<SheetCell>> names;
+        for (const QString& n : std::as_const(names_))
+            names << QList<SheetCell>{{n, false}};
+        addRow(tr("ファイル"), names, false);
+    }
+    for (qsizetype i = 0; i < sheets[0].rows.size(); ++i) {
+        const bool differing = pair && differs[i];
+        // Settings the window does not show appear only when they differ.
+        if (sheets[0].rows[i].kind == SheetRow::Kind::Unshown && !differing) continue;
+        QList<QList<SheetCell>> cells;
+        for (const SetupSheet& sheet : std::as_const(sheets))
+            cells << sheet.rows[i].cells;
+        addRow(sheets[0].rows[i].label, cells, differing);
     }
     Settings->resizeColumnsToContents();
+    resize(std::max(width(), pair ? 1000 : 640), height());
 
     QStringList notes;
-    for (qsizetype f = 0; f < files_.size(); ++f) {
-        if (files_[f].size() < kFileSize)
-            notes << tr("%1: %2 バイト（足りない部分は 0 として表示）")
-                         .arg(names_[f])
-                         .arg(files_[f].size());
-        else if (files_[f].size() > kFileSize)
-            notes << tr("%1: %2 バイトを超える部分は読みません").arg(names_[f]).arg(kFileSize);
-    }
     if (pair) {
+        const PanelDifferences d = comparePanels(files_[0], files_[1], locale);
         notes << (d.fields.isEmpty() ? tr("設定の相違なし")
                                      : tr("設定の相違 %1 件").arg(d.fields.size()));
         if (!d.otherBytes.isEmpty()) {
@@ -187,7 +219,9 @@ void TSetupView::applyFilter()
 {
     const bool filter = files_.size() == 2 && DiffOnly->isChecked();
     for (int row = 0; row < Settings->rowCount(); ++row)
-        Settings->setRowHidden(row, filter && !Settings->item(row, 0)->data(Qt::UserRole).toBool());
+        // The file names stay in view.
+        Settings->setRowHidden(row, filter && row > 0 &&
+                                        !Settings->item(row, 0)->data(Qt::UserRole).toBool());
 }
 
 QStringList TSetupView::differingLabels() const

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QMimeData;
 class QTableWidget;
 
@@ -19,8 +20,10 @@ namespace rz::panel
 {
 
 // "内容表示": the settings a setup file holds, read-only, in the terms of the
-// front-panel window; two files side by side with the settings that differ
-// standing out. Shows files fetched from the instrument, files opened from
+// front-panel window: the channels side by side, then a row each for the
+// vertical mode, time base, trigger and display; values the window cannot
+// show marked. Two files side by side with the rows that differ standing
+// out. Esc or "閉じる" closes it. Shows files fetched from the instrument, files opened from
 // the PC, and setup files dropped on it.
 class TSetupView : public QWidget
 {
@@ -40,12 +43,16 @@ public:
     // be read; the operator is told.
     bool openFiles(const QStringList& paths);
 
-    // One row per setting: its label, then the value of each file.
+    // A row per setting: its label, then CH1-CH4 of each file (a row of
+    // one value spans them). With two files the first row names them.
     QTableWidget* Settings;
-    // With two files: only the settings that differ.
+    // With two files: only the rows that differ.
     QCheckBox* DiffOnly;
-    // Files not 204 bytes long; bytes that differ outside the settings.
+    // At the top: files not 204 bytes long.
+    QLabel* SizeNote;
+    // How many settings differ; bytes that differ outside the settings.
     QLabel* Note;
+    QPushButton* CloseBtn;
 
     // The rows that differ, in the table's order (with two files).
     QStringList differingLabels() const;

@@ -7,6 +7,7 @@ list(APPEND RZ_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PanelFile.h ${CMAKE_CURRENT_LIST_DIR}/PanelFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelJson.h ${CMAKE_CURRENT_LIST_DIR}/PanelJson.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelReadout.h ${CMAKE_CURRENT_LIST_DIR}/PanelReadout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupSheet.h ${CMAKE_CURRENT_LIST_DIR}/SetupSheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelExchange.h ${CMAKE_CURRENT_LIST_DIR}/PanelExchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelConversions.h ${CMAKE_CURRENT_LIST_DIR}/PanelConversions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelLists.h ${CMAKE_CURRENT_LIST_DIR}/PanelLists.cpp
