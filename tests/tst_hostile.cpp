@@ -7,6 +7,7 @@
 // scratch area, and leaves the link idle (or closed, when it went beyond a
 // bound and cannot be read any further).
 #include "HostilePeer.h"
+#include "KxctlCopy.h"
 #include "ScriptedOperator.h"
 #include "SimCore.h"
 #include "TestFiles.h"
@@ -161,14 +162,14 @@ void HostileTest::hostileInstrument()
         const QString named = root.filePath(QStringLiteral("run/a/b"));
         QVERIFY(QDir().mkpath(named));
         const QString scratch =
-            QFileInfo(QStringLiteral(KXCTL_PATH)).absolutePath() + QStringLiteral("/scratch");
+            QFileInfo(privateKxctl()).absolutePath() + QStringLiteral("/scratch");
         const auto runFolders = [&] {
             return QDir(scratch).entryList({QStringLiteral("kxctl-*")}, QDir::Dirs);
         };
         const QStringList foldersBefore = runFolders();
 
         QProcess p;
-        p.setProgram(QStringLiteral(KXCTL_PATH));
+        p.setProgram(privateKxctl());
         p.setArguments(QStringList{"--address", address, "--timeout", "2000"} + kxctl);
         p.setWorkingDirectory(named);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
