@@ -18,37 +18,9 @@ namespace
 
 const QString kAddress = QStringLiteral("127.0.85.1");
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run kxctl(const QString& folder, const QStringList& args)
+KxctlRun kxctl(const QString& folder, const QStringList& args)
 {
-    QProcess p;
-    p.setProgram(privateKxctl());
-    p.setArguments(QStringList{QStringLiteral("--address"), kAddress} + args);
-    p.setWorkingDirectory(folder);
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-// Whether only the identification and listings reached the instrument.
-bool onlyLooked(const QList<QByteArray>& commands)
-{
-    for (const QByteArray& c : commands)
-        if (c != "*IDN?" && !c.endsWith("LST?")) return false;
-    return true;
+    return runPrivateKxctl(kAddress, folder, args);
 }
 
 } // namespace
@@ -118,14 +90,14 @@ void KxctlReplaceTest::replacesOnlyWithForce()
     t.sim->putFile(Store::Card, "S0000010", setupBytes(10));
     QVERIFY(QDir().mkpath(t.folder() + QStringLiteral("dir")));
     QVERIFY(writeFile(t.folder() + QStringLiteral("x.set"), setupBytes(3)));
-    const Run json = kxctl(t.folder(), {"decode", "--json", "x.set"});
+    const KxctlRun json = kxctl(t.folder(), {"decode", "--json", "x.set"});
     QCOMPARE(json.status, 0);
     QVERIFY(writeFile(t.folder() + QStringLiteral("a.json"), json.out));
     const QString local = t.folder() + existing;
     if (!existing.isEmpty()) QVERIFY(writeFile(local, "precious"));
     t.sim->clearLog();
 
-    const Run refused = kxctl(t.folder(), args);
+    const KxctlRun refused = kxctl(t.folder(), args);
     QCOMPARE(refused.status, status);
     QCOMPARE(QString::fromUtf8(refused.err).trimmed(), message);
     QVERIFY(onlyLooked(t.sim->commands()));
@@ -133,7 +105,7 @@ void KxctlReplaceTest::replacesOnlyWithForce()
     QCOMPARE(t.sim->file(Store::Internal, "S0000001"), setupBytes(1));
     QCOMPARE(t.sim->file(Store::Card, "S0000010"), setupBytes(10));
 
-    const Run replaced = kxctl(t.folder(), QStringList{"--force"} + args);
+    const KxctlRun replaced = kxctl(t.folder(), QStringList{"--force"} + args);
     QVERIFY2(replaced.status == 0, replaced.err.constData());
     if (!existing.isEmpty()) {
         QCOMPARE(readFile(local), forced);
@@ -157,7 +129,7 @@ void KxctlReplaceTest::standardOutputIsNoFile()
     t.sim->clearStore(Store::Internal);
     t.sim->putFile(Store::Internal, "S0000001", setupBytes(1));
     QVERIFY(writeFile(t.folder() + QStringLiteral("-"), "precious"));
-    const Run r = kxctl(t.folder(), {"get", "S0000001", "-"});
+    const KxctlRun r = kxctl(t.folder(), {"get", "S0000001", "-"});
     QVERIFY2(r.status == 0, r.err.constData());
     QCOMPARE(r.out, setupBytes(1));
     QCOMPARE(readFile(t.folder() + QStringLiteral("-")), QByteArray("precious"));
@@ -170,11 +142,11 @@ void KxctlReplaceTest::forceNeverReplacesTheInput()
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
     QVERIFY(writeFile(folder + QStringLiteral("x.set"), setupBytes(3)));
-    const Run json = kxctl(folder, {"decode", "--json", "x.set"});
+    const KxctlRun json = kxctl(folder, {"decode", "--json", "x.set"});
     QCOMPARE(json.status, 0);
     QVERIFY(writeFile(folder + QStringLiteral("a.json"), json.out));
     QVERIFY(QFile::link(folder + QStringLiteral("a.json"), folder + QStringLiteral("link.set")));
-    const Run r = kxctl(folder, {"encode", "--force", "a.json", "-o", "link.set"});
+    const KxctlRun r = kxctl(folder, {"encode", "--force", "a.json", "-o", "link.set"});
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.startsWith("kxctl: link.set: the output would replace the input"),
              r.err.constData());

@@ -99,35 +99,9 @@ QList<QByteArray> uploadWire(const QString& fileName, const QByteArray& bytes)
     return {":SRAM:STUP:NAME " + name + ";SET 204", block, ":SRAM:STUP:LST?"};
 }
 
-struct Run {
-    int status = -1;
-    QByteArray err;
-};
-
-Run kxctl(const QString& address, const QString& folder, const QStringList& args)
+KxctlRun kxctl(const QString& address, const QString& folder, const QStringList& args)
 {
-    QProcess p;
-    p.setProgram(privateKxctl());
-    p.setArguments(QStringList{QStringLiteral("--address"), address} + args);
-    p.setWorkingDirectory(folder);
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-// Whether only the identification and listings reached the instrument.
-bool onlyLooked(const QList<QByteArray>& commands)
-{
-    for (const QByteArray& c : commands)
-        if (c != "*IDN?" && !c.endsWith("LST?")) return false;
-    return true;
+    return runPrivateKxctl(address, folder, args);
 }
 
 } // namespace
@@ -347,10 +321,10 @@ void SetupQuestionsTest::nameRule()
     // kxctl, from the same store contents.
     seed(*b.t.sim);
     b.t.sim->clearLog();
-    const Run put =
+    const KxctlRun put =
         kxctl(address, b.t.folder(), {QStringLiteral("put"), QFileInfo(path).fileName()});
     // Over the file just put, as the window's save does after its Yes.
-    const Run save =
+    const KxctlRun save =
         kxctl(address, b.t.folder(), {QStringLiteral("save"), QStringLiteral("--force"), name});
     QCOMPARE(put.status, accepted ? 0 : 2);
     QCOMPARE(save.status, accepted ? 0 : 2);
@@ -401,7 +375,7 @@ void SetupQuestionsTest::kxctlPut()
     QStringList args{QStringLiteral("put")};
     if (force) args << QStringLiteral("--force");
     b.t.sim->clearLog();
-    const Run r = kxctl(address, b.t.folder(), args << name);
+    const KxctlRun r = kxctl(address, b.t.folder(), args << name);
     QCOMPARE(r.status, status);
     QVERIFY(waitFor([&] { return !b.t.sim->isConnected(); }));
     if (status != 0) {
@@ -478,7 +452,7 @@ void SetupQuestionsTest::olderCommandSet()
     };
     for (const Refusal& refusal : refusals) {
         b.t.sim->clearLog();
-        const Run r = kxctl(address, b.t.folder(), refusal.args);
+        const KxctlRun r = kxctl(address, b.t.folder(), refusal.args);
         QCOMPARE(r.status, 1);
         QCOMPARE(QString::fromUtf8(r.err).trimmed(), refusal.message);
         QVERIFY(waitFor([&] { return !b.t.sim->isConnected(); }));

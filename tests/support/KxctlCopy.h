@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A copy of kxctl of the calling suite's own. kxctl keeps its run folders in
@@ -17,4 +21,39 @@ inline QString privateKxctl()
         return path;
     }();
     return copy;
+}
+
+struct KxctlRun {
+    int status = -1; // -1: it did not end within a minute, or crashed
+    QByteArray out;
+    QByteArray err;
+};
+
+// The private kxctl on the instrument at `address`, run in `folder`.
+inline KxctlRun runPrivateKxctl(const QString& address, const QString& folder,
+                                const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(privateKxctl());
+    p.setArguments(QStringList{QStringLiteral("--address"), address} + args);
+    p.setWorkingDirectory(folder);
+    p.start();
+    KxctlRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Whether only the identification and listings reached the instrument.
+inline bool onlyLooked(const QList<QByteArray>& commands)
+{
+    for (const QByteArray& c : commands)
+        if (c != "*IDN?" && !c.endsWith("LST?")) return false;
+    return true;
 }
