@@ -99,7 +99,7 @@ void TrafficLog::received(const QByteArray& bytes)
     if (block_ && block_->handler != handler) endBlock();
     qsizetype header = 0;
     if (!block_) {
-        block_.emplace();
+        block_ = Block{};
         block_->handler = handler;
         block_->clock.start();
         if (handler == ReplyHandler::onGetFileReply) {

@@ -52,7 +52,7 @@ signals:
 private:
     // A bitmap or setup-file block being received.
     struct Block {
-        ReplyHandler handler;
+        ReplyHandler handler = ReplyHandler::ignoreReply;
         QString header; // a setup-file block's length line, as described
         qint64 bytes = 0;
         int pieces = 0;
