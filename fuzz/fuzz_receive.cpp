@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -204,6 +205,10 @@ private:
     {
         auto& socket = session().socket();
         for (int i = 0; i < 100000; ++i) {
+            // A fixed pause holds the reads until its timer; wait for it
+            // rather than spin.
+            if (session().sequenceWaiting())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
             if (peer_) peer_->readAll(); // what the program sends is not looked at
             const int fd = static_cast<int>(socket.socketDescriptor());
