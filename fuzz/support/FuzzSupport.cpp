@@ -1,16 +1,12 @@
 #include "FuzzSupport.h"
 
+#include "link/Session.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
-
-// The pauses between the pieces of a command give a real instrument time to
-// take them in; inside a fuzz target they would only slow every input down.
-// The program's one call of it resolves here.
-void QThread::msleep(unsigned long) {}
 
 // Files the program replaces whole are forced to the disk before the rename;
 // a fuzz target's files need not survive a power cut, and waiting for the
@@ -40,6 +36,9 @@ void fuzzStart()
     // The plain event loop is quicker than glib's and behaves the same here.
     qputenv("QT_NO_GLIB", "1");
     qInstallMessageHandler(quiet);
+    // The pauses between the pieces of a command give a real instrument
+    // time to take them in; here they would only slow every input down.
+    rz::link::Session::pauseFactor = 0;
     new QCoreApplication(argc, argv);
 }
 

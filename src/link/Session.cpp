@@ -143,7 +143,7 @@ void Session::after(int ms, std::function<void()> next)
     elapsedInBox_ = false;
     next_ = std::move(next);
     ++waitSerial_;
-    waitTimer_.start(ms);
+    waitTimer_.start(ms * pauseFactor);
 }
 
 void Session::waitElapsed(int serial)

@@ -112,6 +112,9 @@ public:
     // it returns without doing so. A connection that ends drops `next`.
     void after(int ms, std::function<void()> next);
     bool sequenceWaiting() const { return waiting_; }
+    // Fuzz targets take the fixed pauses out (0), since there they would only
+    // slow every input down; the program and its tests leave it at 1.
+    static inline int pauseFactor = 1;
     // Waits for the instrument: the identification reply completes the step.
     void resynchronise();
     // The reply under way went beyond its bound: its operation has ended
