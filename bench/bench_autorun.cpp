@@ -1,8 +1,8 @@
 // A 500-line RECALL script against the simulator: time per line beyond the
 // protocol's fixed pauses (50 ms inside the name-addressed command, 100 ms
 // after the recall).
-#include "app/Core.h"
 #include "BenchSupport.h"
+#include "core/Core.h"
 #include "setupfiles/SetupFileOps.h"
 
 #include <SimHost.h>
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     SilentOperator op(true);
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(dir.path());
     core.connection().setAddress(QStringLiteral("127.0.0.90"));
     core.connection().ConnectClick();

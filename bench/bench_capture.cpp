@@ -4,9 +4,9 @@
 // writes the same bitmaps, and the resident memory after 10 and after 500
 // pictures. Prints figures; asserts nothing.
 
-#include "app/Core.h"
 #include "BenchSupport.h"
 #include "capture/TImageForm.h"
+#include "core/Core.h"
 #include "SimHost.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ public:
 
 private:
     SilentOperator op_;
-    rz::app::Core core_;
+    rz::core::Core core_;
     int pictures_ = 0;
 };
 

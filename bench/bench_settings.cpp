@@ -3,7 +3,7 @@
 // the close-down's write. The time should grow with the file, not with its
 // square. Prints figures; asserts nothing.
 
-#include "app/FormSettings.h"
+#include "core/FormSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
 
         QElapsedTimer t;
         t.start();
-        const rz::app::FormSettings settings = rz::app::FormSettings::load(path);
+        const rz::core::FormSettings settings = rz::core::FormSettings::load(path);
         const double readMs = double(t.nsecsElapsed()) / 1e6;
         t.restart();
         if (!settings.save(path)) return 1;

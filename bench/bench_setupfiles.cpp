@@ -4,8 +4,8 @@
 //    reply in the same run;
 // 2. the sort of 20 files, beside the floor set by the protocol's fixed
 //    pauses that the sort's commands wait.
-#include "app/Core.h"
 #include "BenchSupport.h"
+#include "core/Core.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
 #include "setupfiles/Transfer.h"
@@ -43,7 +43,7 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-bool connectCore(rz::app::Core& core)
+bool connectCore(rz::core::Core& core)
 {
     auto& s = core.session();
     s.flags.stepReady = false;
@@ -57,7 +57,7 @@ bool connectCore(rz::app::Core& core)
 }
 
 // One listing through the program: request to completed model (ms).
-double programListing(rz::app::Core& core, int entries)
+double programListing(rz::core::Core& core, int entries)
 {
     QEventLoop loop;
     QObject::connect(&core.listing(), &StoreListing::listingCompleted, &loop, &QEventLoop::quit);
@@ -90,7 +90,7 @@ double plainListing(int replyBytes)
     return t.nsecsElapsed() / 1e6;
 }
 
-int benchListing(kxsim::SimHost& sim, rz::app::Core& core, int entries, int rounds)
+int benchListing(kxsim::SimHost& sim, rz::core::Core& core, int entries, int rounds)
 {
     sim.clearStore(kxsim::Store::Internal);
     for (int i = 1; i <= entries; ++i)
@@ -130,7 +130,7 @@ int benchListing(kxsim::SimHost& sim, rz::app::Core& core, int entries, int roun
     return 0;
 }
 
-int benchSort(kxsim::SimHost& sim, rz::app::Core& core, int files)
+int benchSort(kxsim::SimHost& sim, rz::core::Core& core, int files)
 {
     sim.clearStore(kxsim::Store::Internal);
     // Stored in descending order, so the sort has work to do.
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     SilentOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(dir.path());
     core.connection().setAddress(address);
     if (!connectCore(core)) {

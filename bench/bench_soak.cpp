@@ -10,8 +10,8 @@
 // kxsim runs as a process of its own (on 127.0.0.212), so that its log of
 // everything it received is no part of the program's memory.
 
-#include "app/Core.h"
 #include "BenchSupport.h"
+#include "core/Core.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +109,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir dir;
     SoakOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(dir.path());
     auto& s = core.session();
     auto& listing = core.listing();

@@ -3,11 +3,11 @@
 // two of its ticks during each operation against the simulator. Beside it,
 // the fixed pauses between the pieces of the commands as the simulator saw
 // them arrive, against their designed length.
-#include "app/Core.h"
 #include "autorun/StepRunner.h"
 #include "BenchSupport.h"
 #include "capture/CaptureControls.h"
 #include "capture/CaptureSeries.h"
+#include "core/Core.h"
 #include "panel/PanelExchange.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
@@ -74,7 +74,7 @@ private:
     qint64 longest_ = 0;
 };
 
-bool connectCore(rz::app::Core& core)
+bool connectCore(rz::core::Core& core)
 {
     auto& s = core.session();
     s.flags.stepReady = false;
@@ -87,7 +87,7 @@ bool connectCore(rz::app::Core& core)
         5000);
 }
 
-bool linkQuiet(rz::app::Core& core)
+bool linkQuiet(rz::core::Core& core)
 {
     const auto& s = core.session();
     return s.flags.linkIdle && s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     SilentOperator op(true); // Yes to every question
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(dir.path());
     core.connection().setAddress(address);
     if (!connectCore(core)) {

@@ -3,8 +3,8 @@
 // closed (nobody listens to the link's bytes), recording, and closed again;
 // the lines a recorded picture adds. Prints figures; asserts nothing.
 
-#include "app/Core.h"
 #include "BenchSupport.h"
+#include "core/Core.h"
 #include "link/TrafficLog.h"
 #include "SimHost.h"
 
@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     }
     QTemporaryDir dir;
     SilentOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(dir.path());
     core.connection().setAddress(Address.toString());
     auto& c = core.captureControls();

@@ -14,7 +14,7 @@
 // The instrument end listens on an address of 127.0.0.0/8 made from the
 // process id, at the program's port, so the program connects as it always
 // does and parallel fuzzing processes do not meet.
-#include "app/Core.h"
+#include "core/Core.h"
 #include "FuzzSupport.h"
 #include "panel/PanelSettings.h"
 
@@ -131,7 +131,7 @@ public:
     {
         op_.yesBits = in_.ConsumeIntegral<quint32>();
         op_.saveAnswer = f_.user + QStringLiteral("saved.set");
-        core_ = std::make_unique<rz::app::Core>(op_);
+        core_ = std::make_unique<rz::core::Core>(op_);
         core_->setProgramFolder(f_.program);
         core_->connection().setAddress(f_.address);
         auto& s = session();
@@ -616,7 +616,7 @@ private:
     FuzzedDataProvider& in_;
     Fixture& f_;
     FuzzOperator op_;
-    std::unique_ptr<rz::app::Core> core_;
+    std::unique_ptr<rz::core::Core> core_;
     QTcpSocket* peer_ = nullptr;
     qint64 written_ = 0;
     // "Display取得" is the page shown at start.

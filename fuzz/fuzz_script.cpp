@@ -4,7 +4,7 @@
 // (a listing as arrived with a few names), and the questions are answered
 // from the input's first bytes. No link: nothing goes on the network, and a
 // CONNECT line's address is taken away before it is used.
-#include "app/Core.h"
+#include "core/Core.h"
 #include "FuzzSupport.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzOperator op;
     op.yesBits = answers;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(folder + QStringLiteral("program"));
     auto& connection = core.connection();
     QObject::connect(&connection, &rz::link::Connection::addressChanged, [&](const QString& a) {

@@ -1,8 +1,8 @@
 // The settings file and the address history: any bytes, any length, read
 // without harm; what the program writes back reads as what it read, and
 // writing it again changes nothing.
-#include "app/FormSettings.h"
-#include "app/IniFile.h"
+#include "core/FormSettings.h"
+#include "core/IniFile.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The include directions of src/: fails, naming file and line, when
 #  - a core file (rz_core) or kxctl includes a widget header, or a ui file;
-#  - a subsystem includes app/;
+#  - anything outside app/ includes app/ (the window is a program of its own);
 #  - any file includes a folder its own may not reach (the table below,
 #    drawn in ARCHITECTURE.md).
 # Usage: check_includes.sh SOURCE_DIR [QT_INCLUDE_DIRS]   (dirs ;-separated)
@@ -12,8 +12,9 @@ qtdirs=${2:-}
 
 # Which folders a folder may include besides itself.
 declare -A allowed=(
-    [app]="link setupfiles capture autorun panel dialogs discovery widgets"
-    [cli]="app link setupfiles capture autorun panel discovery"
+    [app]="core link setupfiles capture autorun panel dialogs discovery widgets"
+    [cli]="core link setupfiles capture autorun panel discovery"
+    [core]="link setupfiles capture autorun panel discovery"
     [panel]="autorun link widgets"
     [autorun]="setupfiles capture link widgets"
     [setupfiles]="link widgets"
@@ -95,8 +96,8 @@ while IFS= read -r file; do
             fail "$where" "core file includes ui file \"$name\""
         fi
         [ "$target" = "$folder" ] && continue
-        if [ "$target" = app ] && [ "$folder" != cli ]; then
-            fail "$where" "subsystem '$folder' includes \"$name\" from app/"
+        if [ "$target" = app ]; then
+            fail "$where" "'$folder' includes \"$name\" from app/"
             continue
         fi
         case " ${allowed[$folder]} " in

@@ -92,7 +92,7 @@ QString configure(SimCore& t, const Setup& s)
 struct PeerCore {
     ScriptedOperator op;
     QTemporaryDir dir;
-    rz::app::Core core{op};
+    rz::core::Core core{op};
     RawPeer peer;
 
     explicit PeerCore(const QString& address) : peer(address)

@@ -1,8 +1,8 @@
 // The capture page as the operator uses it: boxes, radio buttons and number
 // fields bound to the capture controls both ways, and the folder chooser.
-#include "app/Core.h"
 #include "capture/CapturePanel.h"
 #include "capture/FolderList.h"
+#include "core/Core.h"
 #include "ScriptedOperator.h"
 
 #include <QCheckBox>
@@ -27,7 +27,7 @@ namespace
 // A page bound to a core that is not connected.
 struct Page {
     ScriptedOperator op;
-    rz::app::Core core{op};
+    rz::core::Core core{op};
     CapturePanel panel;
 
     Page()

@@ -342,7 +342,7 @@ void ConnectionChangeTest::windowListsAfresh()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.PageControl1->setCurrentIndex(0);
-    rz::app::Core& core = w.core();
+    rz::core::Core& core = w.core();
     const auto idle = [&] {
         return core.session().flags.connected &&
                core.session().replyHandler() == rz::link::ReplyHandler::ignoreReply;
@@ -403,7 +403,7 @@ void ConnectionChangeTest::setWhileConnected()
     TForm1 w(options);
     rz::dialogs::TSetAddress dialog(w.core().session().op());
     w.setAddressDialog(&dialog);
-    rz::app::Core& core = w.core();
+    rz::core::Core& core = w.core();
     core.addressItems().setStringList({addressA, addressB});
     core.connection().setAddress(addressA);
     w.ConnectBtn->click();

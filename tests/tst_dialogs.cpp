@@ -1,8 +1,8 @@
 // The address dialog (its decisions in the address book, its controls, its
 // keys, and how the main window opens it and grows the address list) and the
 // About box (texts, sizes, the link to the project's page).
-#include "app/Core.h"
 #include "app/TForm1.h"
+#include "core/Core.h"
 #include "dialogs/AddressBook.h"
 #include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
@@ -39,7 +39,7 @@ const QString cannotAdd = QStringLiteral("IPアドレスの追加ができませ
 struct Book {
     ScriptedOperator op;
     QTemporaryDir dir;
-    rz::app::Core core{op};
+    rz::core::Core core{op};
     AddressBook book{op};
 
     Book(const QStringList& items, const QString& text)

@@ -211,7 +211,7 @@ struct PeerCore {
     RawPeer peer;
     ScriptedOperator op;
     QTemporaryDir dir;
-    rz::app::Core core{op};
+    rz::core::Core core{op};
 
     explicit PeerCore(const QString& address) : peer(address)
     {

@@ -211,7 +211,7 @@ void HostileTest::hostileInstrument()
     const QString program = root.filePath(QStringLiteral("program"));
     const QString named = root.filePath(QStringLiteral("named"));
     QVERIFY(QDir().mkpath(program) && QDir().mkpath(named));
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(program);
     core.setSettingsPath(program + QStringLiteral("/rezarudo.INI"));
     auto& s = core.session();

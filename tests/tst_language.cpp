@@ -1,11 +1,11 @@
 // The windows' language: Japanese as designed unless the settings file says
 // "Language=en"; the English window shows no Japanese in its menus and
 // buttons; the menu item writes the key and nothing else.
-#include "app/FormSettings.h"
 #include "app/StartUp.h"
 #include "app/Translation.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
+#include "core/FormSettings.h"
 #include "dialogs/TSetAddress.h"
 #include "discovery/AddressRange.h"
 #include "discovery/InstrumentSearch.h"
@@ -179,17 +179,17 @@ void LanguageTest::menuItemWritesTheKeyOnly()
     w.LanguageEn->trigger();
     QVERIFY(w.LanguageEn->isChecked());
     QCOMPARE(s.op.count(QStringLiteral("message")), 1);
-    QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("en"));
+    QCOMPARE(rz::core::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("en"));
     const QByteArray after = readFile(s.options.settingsPath);
     QVERIFY(after.contains("Top=120\r\n"));
     QVERIFY(after.contains("[Other]\r\nKeep=1\r\n"));
     // Close-down keeps the choice for the next start.
     w.close();
-    QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("en"));
+    QCOMPARE(rz::core::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("en"));
     // Back to Japanese, the language in use: nothing to announce.
     s.op.asked.clear();
     w.LanguageJa->trigger();
-    QCOMPARE(rz::app::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("ja"));
+    QCOMPARE(rz::core::FormSettings::loadLanguage(s.options.settingsPath), QStringLiteral("ja"));
     QCOMPARE(s.op.count(QStringLiteral("message")), 0);
 }
 

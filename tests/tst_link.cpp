@@ -44,7 +44,7 @@ static QByteArray identification(const QByteArray& version)
 void LinkTest::identificationInPiecesIsShownOnce()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.2"));
     QVERIFY(peer.listening());
     core.connection().setAddress(QStringLiteral("127.0.0.2"));
@@ -171,7 +171,7 @@ void LinkTest::connectToAnotherAddressDisconnectsFirst()
 void LinkTest::refusedConnection()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.connection().setAddress(QStringLiteral("127.0.0.8")); // nothing listens here
     core.connection().ConnectClick();
     QCOMPARE(core.session().status(), QStringLiteral("接続中"));
@@ -197,7 +197,7 @@ void LinkTest::connectTimeOut()
     SilentListener silent(QStringLiteral("127.0.0.9"));
     QVERIFY(silent.ready());
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.session().Timer1.setInterval(300);
     core.session().flags.sortPhase = sortPhase;
     core.connection().setAddress(QStringLiteral("127.0.0.9"));
@@ -212,7 +212,7 @@ void LinkTest::connectTimeOut()
 void LinkTest::addressThatIsNoDottedAddressFails()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.connection().setAddress(QStringLiteral("localhost"));
     // The way a script's CONNECT goes; the tool bar refuses such a text
     // beforehand (tst_addressbox).
@@ -223,7 +223,7 @@ void LinkTest::addressThatIsNoDottedAddressFails()
 void LinkTest::bytesBeyondOneReceiveArriveInSeveral()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.10"));
     QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.10");
     core.connection().setAddress(QStringLiteral("127.0.0.10"));
@@ -258,7 +258,7 @@ void LinkTest::bytesBeyondOneReceiveArriveInSeveral()
 void LinkTest::unreadBytesStayWithinOneBuffer()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.204"));
     QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.204");
     auto& s = core.session();
@@ -299,7 +299,7 @@ void LinkTest::unreadBytesStayWithinOneBuffer()
 void LinkTest::waitingBytesAreTakenInOneEventInPieces()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     RawPeer peer(QStringLiteral("127.0.3.1"));
     QVERIFY2(peer.listening(), "nothing can listen on 127.0.3.1");
     auto& s = core.session();
@@ -344,7 +344,7 @@ void LinkTest::waitingBytesAreTakenInOneEventInPieces()
 void LinkTest::ignoredBytesNeverReachTheNextHandler()
 {
     ScriptedOperator op;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     RawPeer peer(QStringLiteral("127.0.0.11"));
     QVERIFY2(peer.listening(), "nothing can listen on 127.0.0.11");
     core.connection().setAddress(QStringLiteral("127.0.0.11"));

@@ -1,15 +1,15 @@
 // The main window and the start-up: restored state, bindings to the core,
 // layout rules, page switching, rename abandoning, dropped files, help,
 // About, close-down, the real operator's dialogs.
-#include "app/DialogFolders.h"
 #include "app/HelpViewer.h"
-#include "app/IniFile.h"
 #include "app/StartUp.h"
 #include "app/TForm1.h"
 #include "app/WidgetOperator.h"
 #include "autorun/TAutoRunForm.h"
 #include "capture/CapturePanel.h"
 #include "capture/TImageForm.h"
+#include "core/DialogFolders.h"
+#include "core/IniFile.h"
 #include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
 #include "link/Identity.h"
@@ -281,7 +281,7 @@ void MainWindowTest::closeDownWritesWhatTheWindowShows()
     w->Exit1->trigger();
     QVERIFY(!w->isVisible());
     QVERIFY(!QFile::exists(bmp));
-    const rz::app::IniFile ini(w.iniPath());
+    const rz::core::IniFile ini(w.iniPath());
     const QString form = QStringLiteral("Form");
     QCOMPARE(ini.readInteger(form, QStringLiteral("Top"), -1), 44);
     QCOMPARE(ini.readInteger(form, QStringLiteral("Left"), -1), 33);
@@ -360,7 +360,7 @@ void MainWindowTest::listChangesKeepTheBoxTexts()
     QStringListModel& addresses = w.form->core().addressItems();
     QStringListModel& scripts = w.form->core().autoFileItems();
     QSignalSpy addressChanges(&connection, &rz::link::Connection::addressChanged);
-    QSignalSpy scriptChanges(&w.form->core(), &rz::app::Core::autoFileTextChanged);
+    QSignalSpy scriptChanges(&w.form->core(), &rz::core::Core::autoFileTextChanged);
 
     addresses.insertRows(0, 1);
     addresses.setData(addresses.index(0), QStringLiteral("127.0.10.1"));
@@ -972,7 +972,7 @@ void MainWindowTest::fileDialogsStartWhereTheirKindWasLast()
     QFETCH(QString, filter);
     QFETCH(QString, startsIn);
     QTemporaryDir capture, setup, text, elsewhere;
-    rz::app::DialogFolders folders;
+    rz::core::DialogFolders folders;
     folders.setPictureFolder([&] { return capture.path(); });
     folders.setSetupFolder(setup.path());
     folders.setTextFolder(text.path());
@@ -998,7 +998,7 @@ void MainWindowTest::fileDialogsStartWhereTheirKindWasLast()
              startsIn == QLatin1String("setup") ? elsewhere.path() : setup.path());
     QCOMPARE(folders.textFolder(),
              startsIn == QLatin1String("text") ? elsewhere.path() : text.path());
-    QCOMPARE(folders.folderFor(rz::app::DialogFolders::Kind::Picture), capture.path());
+    QCOMPARE(folders.folderFor(rz::core::DialogFolders::Kind::Picture), capture.path());
 }
 
 QTEST_MAIN(MainWindowTest)

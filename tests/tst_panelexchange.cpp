@@ -87,7 +87,7 @@ void TestPanelExchange::menuFetchesAndSetChangesTheInstrument()
     options.settingsPath = dir.filePath(QStringLiteral("rezarudo.INI"));
     options.op = &op;
     rz::app::StartUp startUp(options);
-    rz::app::Core& core = startUp.Form1().core();
+    rz::core::Core& core = startUp.Form1().core();
     TPanelControl& w = startUp.PanelControl();
 
     PanelRecord fetched; // CH1 1V DC, CH2 500mV AC, 1ms

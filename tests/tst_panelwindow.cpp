@@ -1,7 +1,7 @@
 // The front-panel window on its own: filling from a panel file, what each
 // control stores into the record, and the file SET writes.
-#include "app/Core.h"
 #include "ChooseInList.h"
+#include "core/Core.h"
 #include "panel/ChannelPanel.h"
 #include "panel/PanelFile.h"
 #include "panel/TPanelControl.h"
@@ -66,7 +66,7 @@ void type(TCSpinEdit_F* edit, const QString& text)
 struct PanelWindow {
     ScriptedOperator op;
     QTemporaryDir dir;
-    rz::app::Core core{op};
+    rz::core::Core core{op};
     TPanelControl w{core.panelExchange(), core.session().op()};
 
     PanelWindow() { core.setProgramFolder(dir.path()); }

@@ -23,7 +23,7 @@ namespace
 
 // Starts one operation with a pause on a connected core whose internal
 // store is listed and whose first entry is selected.
-void startOperation(rz::app::Core& core, ScriptedOperator& op, const QString& folder,
+void startOperation(rz::core::Core& core, ScriptedOperator& op, const QString& folder,
                     const QString& operation)
 {
     if (operation == QLatin1String("recall")) {
@@ -216,7 +216,7 @@ void PausesTest::replyDuringPauseHandledAfterStep()
     QVERIFY2(peer.listening(), "nothing can listen on 127.0.86.3");
     ScriptedOperator op;
     QTemporaryDir dir;
-    rz::app::Core core(op);
+    rz::core::Core core(op);
     core.setProgramFolder(dir.path());
     auto& s = core.session();
     core.connection().setAddress(address);

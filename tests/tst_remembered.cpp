@@ -2,8 +2,8 @@
 // address: size, script box, capture page and the file dialogs' folders.
 // Each key is written at close-down and read back at the next start; a
 // settings file without them starts as designed.
-#include "app/Core.h"
-#include "app/IniFile.h"
+#include "core/Core.h"
+#include "core/IniFile.h"
 #include "ScriptedOperator.h"
 #include "TestFiles.h"
 
@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using rz::app::Core;
-using rz::app::FormSettings;
-using rz::app::IniFile;
+using rz::core::Core;
+using rz::core::FormSettings;
+using rz::core::IniFile;
 
 namespace
 {
@@ -51,7 +51,7 @@ namespace
 void setKept(Core& core, const QString& key, const QString& value)
 {
     rz::capture::CaptureControls& c = core.captureControls();
-    using Kind = rz::app::DialogFolders::Kind;
+    using Kind = rz::core::DialogFolders::Kind;
     if (key == QLatin1String("AutoText")) core.setAutoFileText(value);
     if (key == QLatin1String("CaptureDir")) c.setFolder(value);
     if (key == QLatin1String("Format"))

@@ -6,8 +6,8 @@
 #include "ScriptedOperator.h"
 #include "SimCore.h"
 
-#include "app/Core.h"
 #include "app/TForm1.h"
+#include "core/Core.h"
 #include "dialogs/TSearchForm.h"
 #include "dialogs/TSetAddress.h"
 

@@ -1,7 +1,7 @@
 // The settings file and the address history as the start-up reads them and
 // the close-down writes them, without a window.
-#include "app/Core.h"
-#include "app/IniFile.h"
+#include "core/Core.h"
+#include "core/IniFile.h"
 #include "ScriptedOperator.h"
 #include "TestFiles.h"
 
@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using rz::app::Core;
-using rz::app::FormSettings;
-using rz::app::IniFile;
+using rz::core::Core;
+using rz::core::FormSettings;
+using rz::core::IniFile;
 
 namespace
 {
@@ -276,7 +276,7 @@ void SettingsTest::lineEndsSurviveRuns()
 
     Fixture next;
     QVERIFY(writeFile(next.ini(), first));
-    const rz::app::FormSettings s = next.core.loadSettings();
+    const rz::core::FormSettings s = next.core.loadSettings();
     QCOMPARE(s.top, 7);
     next.core.closeDown(s.top, s.left, s.manNum);
     QCOMPARE(readFile(next.ini()), first);

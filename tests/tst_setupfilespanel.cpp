@@ -483,7 +483,7 @@ void SetupFilesPanelTest::saveNewDialog()
     kxsim::SimHost sim(o);
     QVERIFY(sim.start());
     QTemporaryDir dir;
-    rz::app::Core core(*op);
+    rz::core::Core core(*op);
     core.setProgramFolder(dir.path());
     core.connection().setAddress(o.address.toString());
     core.connection().ConnectClick();

@@ -54,7 +54,7 @@ struct Program {
         core().connection().setAddress(kAddress);
     }
 
-    rz::app::Core& core() { return startUp->Form1().core(); }
+    rz::core::Core& core() { return startUp->Form1().core(); }
     TSetupView& view() { return startUp->SetupView(); }
     QAction* contentsItem() { return startUp->Form1().ListPanel->Contents1; }
 

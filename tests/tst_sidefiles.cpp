@@ -2,10 +2,10 @@
 // per user when it cannot (or when the program is installed), with the
 // instrument's operations working from either place and nothing written to
 // a program folder that is not the program's to write.
-#include "app/Core.h"
-#include "app/FormSettings.h"
-#include "app/IniFile.h"
-#include "app/SideFiles.h"
+#include "core/Core.h"
+#include "core/FormSettings.h"
+#include "core/IniFile.h"
+#include "core/SideFiles.h"
 #include "panel/PanelExchange.h"
 #include "panel/PanelSettings.h"
 #include "ScriptedOperator.h"
@@ -20,9 +20,9 @@
 #include <QTest>
 
 using kxsim::Store;
-using rz::app::Core;
-using rz::app::FormSettings;
-using rz::app::SideFiles;
+using rz::core::Core;
+using rz::core::FormSettings;
+using rz::core::SideFiles;
 using rz::setupfiles::StoreListing;
 
 namespace
@@ -291,7 +291,7 @@ void SideFilesTest::readOnlyProgramFolder()
         t.core->closeDown(7, 8, 9);
         QVERIFY(!QFile::exists(picture));
     }
-    QCOMPARE(rz::app::AddressHistory::load(p.config() + QStringLiteral("RIViz.bak")),
+    QCOMPARE(rz::core::AddressHistory::load(p.config() + QStringLiteral("RIViz.bak")),
              QStringList{QStringLiteral("127.0.0.186")});
 
     // The next start finds them again.
@@ -332,7 +332,7 @@ void SideFilesTest::writableProgramFolderKeepsEverythingBeside()
         QCOMPARE(t.core->helpFilePath(), p.programFolder() + QStringLiteral("DARir.HLP"));
         t.core->closeDown(7, 8, 9);
     }
-    QCOMPARE(rz::app::IniFile(p.programFolder() + QStringLiteral("rezarudo.INI"))
+    QCOMPARE(rz::core::IniFile(p.programFolder() + QStringLiteral("rezarudo.INI"))
                  .readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0),
              7);
     QVERIFY(QFile::exists(p.programFolder() + QStringLiteral("RIViz.bak")));

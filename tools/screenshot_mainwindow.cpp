@@ -2,8 +2,8 @@
 // screenshot_mainwindow <out.png> [setup] [en]
 // "setup" shows the setup-file page with a few entries instead; "en" shows
 // the window in English.
-#include "app/FormSettings.h"
 #include "app/StartUp.h"
+#include "core/FormSettings.h"
 #include "setupfiles/SetupFilesPanel.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         extras << QByteArray(argv[i]);
     if (extras.contains("en"))
-        rz::app::FormSettings::saveLanguage(options.settingsPath, QStringLiteral("en"));
+        rz::core::FormSettings::saveLanguage(options.settingsPath, QStringLiteral("en"));
     rz::app::StartUp startUp(options);
     rz::app::TForm1& form = startUp.Form1();
     if (extras.contains("setup")) {

@@ -1,12 +1,12 @@
 #include "app/StartUp.h"
 
 #include "app/AutoRunBinding.h"
-#include "app/FormSettings.h"
-#include "app/SideFiles.h"
 #include "app/Translation.h"
 #include "app/WidgetOperator.h"
 #include "autorun/TAutoRunForm.h"
 #include "capture/TImageForm.h"
+#include "core/FormSettings.h"
+#include "core/SideFiles.h"
 #include "dialogs/TSetAddress.h"
 #include "dialogs/TVersionBox.h"
 #include "panel/TPanelControl.h"
@@ -28,10 +28,10 @@ QString settingsFileFor(const TForm1::Options& options)
 {
     if (!options.settingsPath.isEmpty()) return options.settingsPath;
     if (!options.programFolder.isEmpty())
-        return SideFiles::beside(
+        return core::SideFiles::beside(
                    QDir(options.programFolder).filePath(QCoreApplication::applicationName()))
             .settingsPath;
-    return SideFiles::decide(QCoreApplication::applicationFilePath()).settingsPath;
+    return core::SideFiles::decide(QCoreApplication::applicationFilePath()).settingsPath;
 }
 } // namespace
 
@@ -42,7 +42,7 @@ StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
     };
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationTitle));
     // The texts are chosen as the windows are made.
-    useLanguage(FormSettings::loadLanguage(settingsFileFor(options)));
+    useLanguage(core::FormSettings::loadLanguage(settingsFileFor(options)));
     done("language chosen");
     form1_ = std::make_unique<TForm1>(options);
     done("main window built");
@@ -66,7 +66,7 @@ StartUp::StartUp(const TForm1::Options& options, const PhaseDone& phaseDone)
         op->setSaveNewDlg(saveNewDlg_.get());
         op->setListedSetupNames([this] { return form1_->core().listing().entries(); });
     }
-    const SideFiles& files = form1_->core().sideFiles();
+    const core::SideFiles& files = form1_->core().sideFiles();
     versionBox_->showSideFiles({files.besideProgram, files.settingsPath, files.historyPath,
                                 files.helpFilePath, files.dataFolder,
                                 form1_->core().session().scratch.folder()});

@@ -83,7 +83,7 @@ QStringList localFiles(const QMimeData* mime)
 TForm1::TForm1(const Options& options, QWidget* parent)
     : QMainWindow(parent),
       ownOperator_(options.op ? nullptr : std::make_unique<WidgetOperator>(this)),
-      core_(std::make_unique<Core>(options.op ? *options.op : *ownOperator_)),
+      core_(std::make_unique<core::Core>(options.op ? *options.op : *ownOperator_)),
       viewers_(std::make_unique<capture::ViewerList>(core_->session().op()))
 {
     widgets::initResources();
@@ -124,7 +124,7 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     }
     FormCreate();
 
-    const FormSettings settings = core_->loadSettings();
+    const core::FormSettings settings = core_->loadSettings();
     move(settings.left, settings.top);
     if (settings.width > 0 && settings.height > 0) resize(settings.width, settings.height);
     bindCore();
@@ -280,7 +280,7 @@ void TForm1::bindCore()
     autoFileBinding_ = new widgets::ComboTextBinding(
         *AutoFile, core_->autoFileItems(), [this] { return core_->autoFileText(); },
         [this](const QString& text) { core_->setAutoFileText(text); });
-    connect(core_.get(), &Core::autoFileTextChanged, autoFileBinding_,
+    connect(core_.get(), &core::Core::autoFileTextChanged, autoFileBinding_,
             &widgets::ComboTextBinding::showText);
 
     connect(ConnectBtn, &QToolButton::clicked, &connection, &link::Connection::ConnectClick);
@@ -307,8 +307,8 @@ void TForm1::bindCore()
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(Set, &QAction::triggered, this, &TForm1::SetClick);
     connect(TrafficLog1, &QAction::triggered, this, &TForm1::TrafficLog1Click);
-    (FormSettings::loadLanguage(core_->settingsPath()) == QLatin1String("en") ? LanguageEn
-                                                                              : LanguageJa)
+    (core::FormSettings::loadLanguage(core_->settingsPath()) == QLatin1String("en") ? LanguageEn
+                                                                                    : LanguageJa)
         ->setChecked(true);
     connect(LanguageJa, &QAction::triggered, this, [this] { LanguageClick(QStringLiteral("ja")); });
     connect(LanguageEn, &QAction::triggered, this, [this] { LanguageClick(QStringLiteral("en")); });
@@ -474,7 +474,7 @@ void TForm1::TrafficLog1Click()
 void TForm1::LanguageClick(const QString& language)
 {
     link::Operator& op = core_->session().op();
-    if (!FormSettings::saveLanguage(core_->settingsPath(), language)) {
+    if (!core::FormSettings::saveLanguage(core_->settingsPath(), language)) {
         op.message(tr("設定ファイルに書き込めません\n") + core_->settingsPath(), QString());
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Core.h"
+#include "core/Core.h"
 
 #include <QMainWindow>
 
@@ -72,7 +72,7 @@ public:
     explicit TForm1(const Options& options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    Core& core() { return *core_; }
+    core::Core& core() { return *core_; }
     // Null when the window was given an operator of its own.
     WidgetOperator* widgetOperator() { return ownOperator_.get(); }
     void setVersionBox(dialogs::TVersionBox* box) { versionBox_ = box; }
@@ -188,7 +188,7 @@ private:
     void showProgress();
 
     std::unique_ptr<WidgetOperator> ownOperator_;
-    std::unique_ptr<Core> core_;
+    std::unique_ptr<core::Core> core_;
     std::unique_ptr<capture::ViewerList> viewers_;
     std::unique_ptr<HelpViewer> helpViewer_;
     std::unique_ptr<TTrafficLog> trafficLog_;

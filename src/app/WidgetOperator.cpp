@@ -48,7 +48,7 @@ QString WidgetOperator::chooseSaveFile(const QString& proposedName, const QStrin
     if (!filter.isEmpty()) dialog.setNameFilter(nameFilters(filter));
     // Without a default suffix the path is taken exactly as typed.
     dialog.setDefaultSuffix(defaultSuffix);
-    const DialogFolders::Kind kind = DialogFolders::kindOf(defaultSuffix, filter);
+    const core::DialogFolders::Kind kind = core::DialogFolders::kindOf(defaultSuffix, filter);
     const QString folder = startFolder(kind);
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     dialog.selectFile(proposedName);
@@ -60,7 +60,7 @@ QString WidgetOperator::chooseSaveFile(const QString& proposedName, const QStrin
 
 QString WidgetOperator::chooseOpenFile(const QString& filter)
 {
-    const DialogFolders::Kind kind = DialogFolders::kindOf(QString(), filter);
+    const core::DialogFolders::Kind kind = core::DialogFolders::kindOf(QString(), filter);
     const QString path =
         QFileDialog::getOpenFileName(window_, QString(), startFolder(kind), nameFilters(filter));
     if (folders_) folders_->chosen(kind, path);
@@ -69,7 +69,7 @@ QString WidgetOperator::chooseOpenFile(const QString& filter)
 
 QStringList WidgetOperator::chooseOpenFiles(const QString& filter)
 {
-    const DialogFolders::Kind kind = DialogFolders::kindOf(QString(), filter);
+    const core::DialogFolders::Kind kind = core::DialogFolders::kindOf(QString(), filter);
     const QStringList paths =
         QFileDialog::getOpenFileNames(window_, QString(), startFolder(kind), nameFilters(filter));
     if (folders_ && !paths.isEmpty()) folders_->chosen(kind, paths.constFirst());
@@ -81,7 +81,7 @@ QString WidgetOperator::chooseFolder(const QString& current)
     return QFileDialog::getExistingDirectory(window_, QString(), current);
 }
 
-QString WidgetOperator::startFolder(DialogFolders::Kind kind) const
+QString WidgetOperator::startFolder(core::DialogFolders::Kind kind) const
 {
     return folders_ ? folders_->folderFor(kind) : QString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DialogFolders.h"
+#include "core/DialogFolders.h"
 #include "link/Operator.h"
 
 #include <QPointer>
@@ -27,7 +27,7 @@ public:
 
     void setSaveNewDlg(setupfiles::TSaveNewDlg* dialog);
     // Where each file dialog starts, and what it learns from the choice.
-    void setDialogFolders(DialogFolders* folders) { folders_ = folders; }
+    void setDialogFolders(core::DialogFolders* folders) { folders_ = folders; }
     // The names listed now: Save-New proposes the next free "S0000001" name.
     void setListedSetupNames(std::function<QStringList()> listed) { listed_ = std::move(listed); }
 
@@ -47,12 +47,12 @@ public:
     static QString nameFilters(const QString& filter);
 
 private:
-    QString startFolder(DialogFolders::Kind kind) const;
+    QString startFolder(core::DialogFolders::Kind kind) const;
 
     QPointer<QWidget> window_;
     QPointer<setupfiles::TSaveNewDlg> saveNewDlg_;
     std::function<QStringList()> listed_;
-    DialogFolders* folders_ = nullptr;
+    core::DialogFolders* folders_ = nullptr;
 };
 
 } // namespace rz::app

@@ -1,11 +1,11 @@
 #include "cli/InstrumentCommands.h"
 
-#include "app/Core.h"
 #include "cli/FetchWatch.h"
 #include "cli/Interrupts.h"
 #include "cli/LinkTrace.h"
 #include "cli/OfflineCommands.h"
 #include "cli/RunFolder.h"
+#include "core/Core.h"
 #include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
 
@@ -206,7 +206,7 @@ bool InstrumentCommands::needsScratch(const QString& command)
 
 bool InstrumentCommands::prepare()
 {
-    core_ = std::make_unique<app::Core>(op_);
+    core_ = std::make_unique<core::Core>(op_);
     // Every file the program makes for itself goes into a folder of this
     // run's own inside the scratch area the window uses too: two runs at
     // once, or the window beside one, never share a scratch file, and copies

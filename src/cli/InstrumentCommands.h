@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace rz::app
+namespace rz::core
 {
 class Core;
 }
@@ -99,7 +99,7 @@ private:
     // This run's folder in the scratch area, with a trailing separator.
     QString scratch_;
     bool keepScratch_ = false;
-    std::unique_ptr<app::Core> core_;
+    std::unique_ptr<core::Core> core_;
     std::unique_ptr<LinkTrace> trace_;
 
     QElapsedTimer quiet_;

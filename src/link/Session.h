@@ -72,7 +72,7 @@ public:
 
     // Folder of the program's own files, with a trailing separator: the
     // program's folder, or the user's data folder when the program's cannot
-    // be written (app::SideFiles decides). Tests point it at a temporary
+    // be written (core::SideFiles decides). Tests point it at a temporary
     // folder.
     QString programFolder;
     // Where the program's own copies and scratch files live.

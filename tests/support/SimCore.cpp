@@ -24,7 +24,7 @@ SimCore::SimCore(const QString& address, kxsim::SimOptions options)
     options.port = 5198;
     sim = std::make_unique<kxsim::SimHost>(options);
     started_ = sim->start();
-    core = std::make_unique<rz::app::Core>(op);
+    core = std::make_unique<rz::core::Core>(op);
     core->setProgramFolder(dir.path());
     core->setSettingsPath(dir.path() + QStringLiteral("/rezarudo.INI"));
     // Whatever else listens there is not ours to talk to: the test fails

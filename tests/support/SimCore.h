@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Core.h"
+#include "core/Core.h"
 #include "ScriptedOperator.h"
 
 #include <SimHost.h>
@@ -20,7 +20,7 @@ public:
     ScriptedOperator op;
     QTemporaryDir dir;
     std::unique_ptr<kxsim::SimHost> sim;
-    std::unique_ptr<rz::app::Core> core;
+    std::unique_ptr<rz::core::Core> core;
 
     rz::link::Session& session() { return core->session(); }
     QString folder() const { return dir.path() + QLatin1Char('/'); }

@@ -1,12 +1,12 @@
-#include "app/FormSettings.h"
+#include "core/FormSettings.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace rz::app
+namespace rz::core
 {
 
 namespace
@@ -127,4 +127,4 @@ bool AddressHistory::save(const QString& path, const QStringList& addresses)
     return file.commit();
 }
 
-} // namespace rz::app
+} // namespace rz::core

@@ -1,8 +1,8 @@
-#include "app/DialogFolders.h"
+#include "core/DialogFolders.h"
 
 #include <QFileInfo>
 
-namespace rz::app
+namespace rz::core
 {
 
 DialogFolders::Kind DialogFolders::kindOf(const QString& defaultSuffix, const QString& filter)
@@ -38,4 +38,4 @@ void DialogFolders::chosen(Kind kind, const QString& path)
     if (kind == Kind::Text) textFolder_ = folder;
 }
 
-} // namespace rz::app
+} // namespace rz::core

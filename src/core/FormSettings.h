@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace rz::app
+namespace rz::core
 {
 
 // What the main window carries from one run to the next in section "Form"
@@ -51,4 +51,4 @@ QStringList load(const QString& path, bool* exists = nullptr);
 bool save(const QString& path, const QStringList& addresses);
 } // namespace AddressHistory
 
-} // namespace rz::app
+} // namespace rz::core

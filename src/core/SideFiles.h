@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace rz::app
+namespace rz::core
 {
 
 // Where the program keeps its side files. Decided once at start-up and
@@ -53,4 +53,4 @@ struct SideFiles {
     static QString helpFileFor(const QString& helpFilePath, const QString& language);
 };
 
-} // namespace rz::app
+} // namespace rz::core

@@ -1,6 +1,6 @@
-#include "app/SideFiles.h"
+#include "core/SideFiles.h"
 
-#include "app/FormSettings.h"
+#include "core/FormSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #define RZ_DATA_FROM_BIN "../share/rezarudo"
 #endif
 
-namespace rz::app
+namespace rz::core
 {
 
 namespace
@@ -120,4 +120,4 @@ SideFiles SideFiles::decide(const QString& programPath, const FolderCheck& canWr
     return f;
 }
 
-} // namespace rz::app
+} // namespace rz::core

@@ -1,11 +1,11 @@
-#include "app/Core.h"
+#include "core/Core.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace rz::app
+namespace rz::core
 {
 
 Core::Core(link::Operator& op, QObject* parent)
@@ -129,4 +129,4 @@ void Core::closeDown(int top, int left, int manNum, QSize size)
     AddressHistory::save(historyPath(), addressItems_.stringList());
 }
 
-} // namespace rz::app
+} // namespace rz::core

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <limits>
 
-namespace rz::app
+namespace rz::core
 {
 
 namespace
@@ -169,4 +169,4 @@ bool IniFile::save() const
     return file.commit();
 }
 
-} // namespace rz::app
+} // namespace rz::core

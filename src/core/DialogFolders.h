@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace rz::app
+namespace rz::core
 {
 
 // The folder each file dialog starts in, by the kind of file it is for:
@@ -37,4 +37,4 @@ private:
     QString textFolder_;
 };
 
-} // namespace rz::app
+} // namespace rz::core

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace rz::app
+namespace rz::core
 {
 
 // An INI file read whole into memory and written back whole, so sections,
@@ -51,4 +51,4 @@ private:
     QByteArray eol_ = "\n";
 };
 
-} // namespace rz::app
+} // namespace rz::core

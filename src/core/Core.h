@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/DialogFolders.h"
-#include "app/FormSettings.h"
-#include "app/SideFiles.h"
 #include "autorun/StepRunner.h"
 #include "capture/CaptureControls.h"
 #include "capture/CaptureSeries.h"
+#include "core/DialogFolders.h"
+#include "core/FormSettings.h"
+#include "core/SideFiles.h"
 #include "link/Connection.h"
 #include "link/Session.h"
 #include "panel/PanelExchange.h"
@@ -21,7 +21,7 @@
 
 #include <optional>
 
-namespace rz::app
+namespace rz::core
 {
 
 // Everything the main window owns that is not a widget: the link, the
@@ -110,4 +110,4 @@ private:
     DialogFolders dialogFolders_;
 };
 
-} // namespace rz::app
+} // namespace rz::core
