@@ -107,6 +107,40 @@ Session::~Session()
     socket_.abort();
 }
 
+Refusal Session::mayStart(OperationKind kind) const
+{
+    if (kind != OperationKind::Connect && !flags.connected) return Refusal::NotConnected;
+    if (!flags.linkIdle || waiting_ || modalDepth_ > 0) return Refusal::LinkBusy;
+    if (owner_ || flags.stepsRunning || flags.sortPhase != 0 || !flags.captureIdle ||
+        flags.renameInProgress)
+        return Refusal::OtherOperation;
+    switch (kind) {
+    case OperationKind::Delete:
+    case OperationKind::Rename:
+    case OperationKind::Sort:
+    case OperationKind::Download:
+    case OperationKind::Contents:
+        if (flags.oldFirmware) return Refusal::OlderCommandSet;
+        break;
+    default:
+        break;
+    }
+    return Refusal::None;
+}
+
+void Session::take(OperationKind kind)
+{
+    owner_ = kind;
+    emit ownerChanged();
+}
+
+void Session::release(OperationKind kind)
+{
+    if (owner_ != kind) return;
+    owner_.reset();
+    emit ownerChanged();
+}
+
 void Session::install(ReplyHandler handler)
 {
     keptCount = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkFlags.h"
+#include "link/Operation.h"
 #include "link/Operator.h"
 #include "link/Progress.h"
 #include "link/ScratchArea.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace rz::link
 {
@@ -88,6 +90,17 @@ public:
     // How far the work under way has come: the window's progress bar.
     Progress progress;
 
+    // The operation that owns the link; none while no operation runs.
+    std::optional<OperationKind> owner() const { return owner_; }
+    // The one question every starter asks (window, kxctl, scripts, tests):
+    // may `kind` start now? Refusal::None when it may.
+    Refusal mayStart(OperationKind kind) const;
+    // The operation takes the link once mayStart said yes, and gives it back
+    // when its result is out. Giving back what another kind holds does
+    // nothing.
+    void take(OperationKind kind);
+    void release(OperationKind kind);
+
     ReplyHandler replyHandler() const { return replyHandler_; }
     // Installs the handler for the next reply. Bytes kept for an earlier
     // identification belong to no later reply and are dropped.
@@ -159,6 +172,8 @@ signals:
     void bytesReceived(const QByteArray& bytes);
     // A sequence ran its last step, or its connection ended under it.
     void sequenceEnded();
+    // An operation took the link or gave it back.
+    void ownerChanged();
 
 private:
     // Every box the core opens goes through this.
@@ -195,6 +210,7 @@ private:
 
     ModalOperator modal_;
     int modalDepth_ = 0;
+    std::optional<OperationKind> owner_;
     QTcpSocket socket_;
     ReplyHandler replyHandler_ = ReplyHandler::ignoreReply;
     std::array<std::function<void()>, 6> routines_;
