@@ -50,11 +50,15 @@ for list in "$src"/*/sources.cmake; do
         *RZ_UI_SOURCES*) current=ui ;;
         *RZ_CLI_SOURCES*) current=core ;;
         esac
+        # After "rz_sources(LIST": units (Name for Name.h and Name.cpp) or
+        # files named with their extension.
+        [[ $line == *rz_sources* ]] && continue
         for word in $line; do
+            [ -n "$current" ] || continue
             case $word in
-            '${CMAKE_CURRENT_LIST_DIR}/'*)
-                [ -n "$current" ] && kind[$folder/${word#'${CMAKE_CURRENT_LIST_DIR}/'}]=$current
-                ;;
+            ')') ;;
+            *.h | *.cpp) kind[$folder/$word]=$current ;;
+            *) kind[$folder/$word.h]=$current kind[$folder/$word.cpp]=$current ;;
             esac
         done
         case $line in *')'*) current="" ;; esac

@@ -1,14 +1,6 @@
-list(APPEND RZ_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Application.h ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AutoRunBinding.h ${CMAKE_CURRENT_LIST_DIR}/AutoRunBinding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CloseOnSignal.h ${CMAKE_CURRENT_LIST_DIR}/CloseOnSignal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HeaderLabels.h ${CMAKE_CURRENT_LIST_DIR}/HeaderLabels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HelpViewer.h ${CMAKE_CURRENT_LIST_DIR}/HelpViewer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StartUp.h ${CMAKE_CURRENT_LIST_DIR}/StartUp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TForm1.h ${CMAKE_CURRENT_LIST_DIR}/TForm1.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Translation.h ${CMAKE_CURRENT_LIST_DIR}/Translation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TTrafficLog.h ${CMAKE_CURRENT_LIST_DIR}/TTrafficLog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WidgetOperator.h ${CMAKE_CURRENT_LIST_DIR}/WidgetOperator.cpp
+rz_sources(RZ_UI_SOURCES
+  Application AutoRunBinding CloseOnSignal HeaderLabels HelpViewer StartUp TForm1 Translation
+  TTrafficLog WidgetOperator
 )
 
 # The help file stands beside the program in the build tree; an installed

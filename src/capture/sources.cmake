@@ -1,13 +1,6 @@
-list(APPEND RZ_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CaptureControls.h ${CMAKE_CURRENT_LIST_DIR}/CaptureControls.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CaptureSeries.h ${CMAKE_CURRENT_LIST_DIR}/CaptureSeries.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FolderList.h ${CMAKE_CURRENT_LIST_DIR}/FolderList.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PictureFiles.h ${CMAKE_CURRENT_LIST_DIR}/PictureFiles.cpp
+rz_sources(RZ_CORE_SOURCES
+  CaptureControls CaptureSeries FolderList PictureFiles
 )
-list(APPEND RZ_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CapturePanel.h ${CMAKE_CURRENT_LIST_DIR}/CapturePanel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CaptureSpinEdit.h ${CMAKE_CURRENT_LIST_DIR}/CaptureSpinEdit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PngFromBitmap.h ${CMAKE_CURRENT_LIST_DIR}/PngFromBitmap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TImageForm.h ${CMAKE_CURRENT_LIST_DIR}/TImageForm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ViewerList.h ${CMAKE_CURRENT_LIST_DIR}/ViewerList.cpp
+rz_sources(RZ_UI_SOURCES
+  CapturePanel CaptureSpinEdit PngFromBitmap TImageForm ViewerList
 )

@@ -1,9 +1,5 @@
-list(APPEND RZ_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Core.h ${CMAKE_CURRENT_LIST_DIR}/Core.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DialogFolders.h ${CMAKE_CURRENT_LIST_DIR}/DialogFolders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FormSettings.h ${CMAKE_CURRENT_LIST_DIR}/FormSettings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/IniFile.h ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SideFiles.h ${CMAKE_CURRENT_LIST_DIR}/SideFiles.cpp
+rz_sources(RZ_CORE_SOURCES
+  Core DialogFolders FormSettings IniFile SideFiles
 )
 
 # SideFiles finds the installed data folder (help files) from bin/.

@@ -1,8 +1,6 @@
-list(APPEND RZ_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/AddressBook.h ${CMAKE_CURRENT_LIST_DIR}/AddressBook.cpp
+rz_sources(RZ_CORE_SOURCES
+  AddressBook
 )
-list(APPEND RZ_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/TSearchForm.h ${CMAKE_CURRENT_LIST_DIR}/TSearchForm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TSetAddress.h ${CMAKE_CURRENT_LIST_DIR}/TSetAddress.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TVersionBox.h ${CMAKE_CURRENT_LIST_DIR}/TVersionBox.cpp
+rz_sources(RZ_UI_SOURCES
+  TSearchForm TSetAddress TVersionBox
 )

@@ -1,11 +1,3 @@
-list(APPEND RZ_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Connection.h ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Identity.h ${CMAKE_CURRENT_LIST_DIR}/Identity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LinkFlags.h
-  ${CMAKE_CURRENT_LIST_DIR}/Operator.h
-  ${CMAKE_CURRENT_LIST_DIR}/Progress.h ${CMAKE_CURRENT_LIST_DIR}/Progress.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScratchArea.h ${CMAKE_CURRENT_LIST_DIR}/ScratchArea.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Operation.h ${CMAKE_CURRENT_LIST_DIR}/Operation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Session.h ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrafficLog.h ${CMAKE_CURRENT_LIST_DIR}/TrafficLog.cpp
+rz_sources(RZ_CORE_SOURCES
+  Connection Identity LinkFlags.h Operator.h Progress ScratchArea Operation Session TrafficLog
 )

@@ -1,15 +1,7 @@
-list(APPEND RZ_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ContentsFetch.h ${CMAKE_CURRENT_LIST_DIR}/ContentsFetch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NextSetupName.h ${CMAKE_CURRENT_LIST_DIR}/NextSetupName.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SetupFileNames.h
-  ${CMAKE_CURRENT_LIST_DIR}/SetupFileOps.h ${CMAKE_CURRENT_LIST_DIR}/SetupFileOps.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Sorter.h ${CMAKE_CURRENT_LIST_DIR}/Sorter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StoreListing.h ${CMAKE_CURRENT_LIST_DIR}/StoreListing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Transfer.h ${CMAKE_CURRENT_LIST_DIR}/Transfer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UploadQueue.h ${CMAKE_CURRENT_LIST_DIR}/UploadQueue.cpp
+rz_sources(RZ_CORE_SOURCES
+  ContentsFetch NextSetupName SetupFileNames.h SetupFileOps Sorter StoreListing Transfer
+  UploadQueue
 )
-list(APPEND RZ_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/SetupFilesPanel.h ${CMAKE_CURRENT_LIST_DIR}/SetupFilesPanel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SplitterBar.h ${CMAKE_CURRENT_LIST_DIR}/SplitterBar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TSaveNewDlg.h ${CMAKE_CURRENT_LIST_DIR}/TSaveNewDlg.cpp
+rz_sources(RZ_UI_SOURCES
+  SetupFilesPanel SplitterBar TSaveNewDlg
 )
