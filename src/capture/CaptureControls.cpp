@@ -1,5 +1,7 @@
 #include "capture/CaptureControls.h"
 
+#include "capture/PictureNamePattern.h"
+
 #include <QDir>
 
 namespace rz::capture
@@ -59,6 +61,21 @@ void CaptureControls::setPictureFormat(PictureFormat format)
     if (format == pictureFormat_) return;
     assign(pictureFormat_, format);
     refreshNameLabels();
+    notify();
+}
+
+bool CaptureControls::setNamePattern(const QString& pattern)
+{
+    if (PictureNamePattern::check(pattern) != PictureNamePattern::Fault::None) return false;
+    assign(namePattern_, pattern);
+    refreshNameLabels();
+    notify();
+    return true;
+}
+
+void CaptureControls::setWithSetup(bool with)
+{
+    assign(withSetup_, with);
     notify();
 }
 
@@ -146,9 +163,19 @@ void CaptureControls::numberingUpdate()
 
 void CaptureControls::refreshNameLabels()
 {
+    // The instrument's fields are known only once a series starts; the
+    // labels show them as the pattern writes them.
+    const auto label = [this](qint64 number) {
+        QString name = namePattern_;
+        if (name.contains(QLatin1String("{n}")))
+            name.replace(QLatin1String("{n}"), QString::number(number));
+        else if (number > 0)
+            name += QLatin1Char('_') + QString::number(number);
+        return name + suffix();
+    };
     const qint64 start = spinFileNum_;
-    assign(staticText5_, QStringLiteral("D%1").arg(start) + suffix());
-    assign(staticText7_, QStringLiteral("～D%1").arg(start + pageNum_ - 1) + suffix());
+    assign(staticText5_, label(start));
+    assign(staticText7_, QStringLiteral("～") + label(start + pageNum_ - 1));
 }
 
 void CaptureControls::changePageNum(int value)

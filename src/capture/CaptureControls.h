@@ -28,6 +28,13 @@ public:
     PictureFormat pictureFormat() const { return pictureFormat_; }
     // ".bmp" or ".png": the suffix numbered pictures are saved and looked for under.
     QString suffix() const;
+    // What saved pictures are named after (see PictureNamePattern).
+    QString namePattern() const { return namePattern_; }
+    // A pattern that could not name a file is refused and the old one kept.
+    bool setNamePattern(const QString& pattern);
+    // PNG pictures of a series keep the front-panel record fetched at its start.
+    bool withSetup() const { return withSetup_; }
+    void setWithSetup(bool with);
 
     bool autoChecked() const { return autoChecked_; }
     bool saveChecked() const { return saveChecked_; }
@@ -98,6 +105,8 @@ private:
     int spinFileNum_ = 1;
     bool manualNumbering_ = false;
     PictureFormat pictureFormat_ = PictureFormat::Bmp;
+    QString namePattern_ = QStringLiteral("D{n}");
+    bool withSetup_ = false;
     QString folder_;
     QString statusBarText_;
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <climits>
 
@@ -28,18 +29,20 @@ CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, 
     connect(&s_, &link::Session::handlerInstalled, this, &CaptureSeries::handlerInstalled);
 }
 
-QString CaptureSeries::captureFileName(const QString& folder, qint64 number, const QString& suffix)
+QString CaptureSeries::captureFileName(const QString& folder, qint64 number, const QString& suffix,
+                                       const QString& pattern, const PictureNameFields& fields)
 {
     QString path = folder.isEmpty() ? QDir::currentPath() : folder;
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    return path + QStringLiteral("D%1").arg(number) + suffix;
+    return path + PictureNamePattern::render(pattern, number, fields) + suffix;
 }
 
-int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount, const QString& suffix)
+int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount, const QString& suffix,
+                                    const QString& pattern, const PictureNameFields& fields)
 {
     int base = 0;
     for (int i = 0; i < pageCount;) {
-        if (QFileInfo::exists(captureFileName(folder, base + i, suffix))) {
+        if (QFileInfo::exists(captureFileName(folder, base + i, suffix, pattern, fields))) {
             base += i + 1;
             i = 0;
         } else {
@@ -50,18 +53,83 @@ int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount, const 
 }
 
 qint64 CaptureSeries::overwriteScan(const QString& folder, qint64 start, int pageCount,
-                                    const QString& suffix)
+                                    const QString& suffix, const QString& pattern,
+                                    const PictureNameFields& fields)
 {
     qint64 k = 0;
     int run = 0;
     while (run < pageCount) {
-        if (QFileInfo::exists(captureFileName(folder, start + k, suffix)))
+        if (QFileInfo::exists(captureFileName(folder, start + k, suffix, pattern, fields)))
             run = 0;
         else
             ++run;
         ++k;
     }
     return k;
+}
+
+QString CaptureSeries::seriesPattern() const
+{
+    // A script's DISP keeps to D<n>.bmp, which scripts rely on.
+    return s_.flags.stepsRunning ? PictureNamePattern::defaultPattern() : c_.namePattern();
+}
+
+QString CaptureSeries::pictureFileName(const QString& folder, qint64 number,
+                                       const QString& suffix) const
+{
+    return captureFileName(folder, number, suffix, seriesPattern(), nameFields_);
+}
+
+void CaptureSeries::fixNameFields()
+{
+    const PictureText who = describe_ ? describe_() : PictureText();
+    nameFields_ = {clock_(), who.model, who.serial, who.address};
+    nameFieldsFixed_ = true;
+}
+
+QByteArray CaptureSeries::withPictureText(const QByteArray& png) const
+{
+    PictureText text = describe_ ? describe_() : PictureText();
+    text.time = clock_();
+    text.setup = setupRecord_;
+    const QByteArray described = withTextChunks(png, text.entries());
+    return described.isEmpty() ? png : described;
+}
+
+void CaptureSeries::setupFetched(const QByteArray& record)
+{
+    if (!awaitingSetup_ || !setupRecord_.isEmpty()) return;
+    if (record.size() != 204) {
+        awaitingSetup_ = false;
+        // The fetch has said what went wrong; the link is not the series' to reset.
+        s_.setStatus(tr("Display取得失敗: パネル設定を取得できません"));
+        forgetSeries();
+        return;
+    }
+    setupRecord_ = record;
+    // The fetch still holds the link while it reports; the series goes on
+    // once it has let go.
+    QTimer::singleShot(0, this, &CaptureSeries::continueAfterSetup);
+}
+
+void CaptureSeries::forgetSeries()
+{
+    nameFieldsFixed_ = false;
+    replaceAllowed_.clear();
+    setupRecord_.clear();
+}
+
+void CaptureSeries::continueAfterSetup()
+{
+    // Until now the series still waited, so nothing took it for ended.
+    awaitingSetup_ = false;
+    const link::LinkFlags& f = s_.flags;
+    // Another operation took the link meanwhile: this series does not start.
+    if (!f.connected || !f.linkIdle || f.stepsRunning || !f.captureIdle) {
+        forgetSeries();
+        return;
+    }
+    captureStep();
 }
 
 QString CaptureSeries::seriesSuffix() const
@@ -87,7 +155,7 @@ bool CaptureSeries::bitmapOutstanding() const
 
 void CaptureSeries::CDSPClick()
 {
-    if (!s_.flags.linkIdle || s_.flags.stepsRunning) return;
+    if (!s_.flags.linkIdle || s_.flags.stepsRunning || awaitingSetup_) return;
     // Bytes still coming for the earlier request belong to no new file.
     if (bitmapOutstanding()) return;
     captureCount_ = 0;
@@ -96,16 +164,19 @@ void CaptureSeries::CDSPClick()
     for (QString& name : captureNames_)
         name.clear();
     replaceAllowed_.clear();
+    setupRecord_.clear();
+    fixNameFields();
     if (c_.saveChecked() && c_.manualNumbering()) {
         const qint64 start = c_.spinFileNum();
         const int pages = c_.pageNum();
-        const qint64 k = overwriteScan(c_.folder(), start, pages, seriesSuffix());
+        const qint64 k =
+            overwriteScan(c_.folder(), start, pages, seriesSuffix(), seriesPattern(), nameFields_);
         if (k > pages) {
             // Only the files the question is about; one that appears later
             // keeps its name.
             QStringList existing;
             for (int i = 0; i < pages; ++i) {
-                const QString name = captureFileName(c_.folder(), start + i, seriesSuffix());
+                const QString name = pictureFileName(c_.folder(), start + i, seriesSuffix());
                 if (QFileInfo::exists(name)) existing << name;
             }
             if (!s_.op().askYesNo(tr("既存のファイルに上書きしますか。"),
@@ -115,6 +186,16 @@ void CaptureSeries::CDSPClick()
             }
             replaceAllowed_ = existing;
         }
+    }
+    // PNG pictures that keep their setup: the record first, once per series.
+    if (c_.saveChecked() && c_.withSetup() && c_.suffix() == QLatin1String(".png") && setupFetch_) {
+        awaitingSetup_ = true;
+        if (!setupFetch_()) {
+            awaitingSetup_ = false;
+            s_.op().beep();
+            forgetSeries();
+        }
+        return;
     }
     captureStep();
 }
@@ -153,6 +234,7 @@ void CaptureSeries::captureStep()
 
     const bool firstPicture = f.captureIdle && captureIndex_ == 0;
     if (firstPicture) savedPictures_.clear();
+    if (!nameFieldsFixed_) fixNameFields();
     f.captureIdle = false;
     s_.setStatus(tr("Display取得中 %1").arg(captureCount_ + 1));
     // A picture cut off earlier (the link went down) is not kept, and the
@@ -173,10 +255,11 @@ void CaptureSeries::captureStep()
         namesSuffix_ = suffix;
         if (!c_.manualNumbering()) {
             if (!namesReady_) {
-                autoNumberBase_ = autoNumberSearch(folder, pageCount_, suffix);
+                autoNumberBase_ =
+                    autoNumberSearch(folder, pageCount_, suffix, seriesPattern(), nameFields_);
                 for (int i = 0; i < pageCount_; ++i) {
                     captureNumbers_[i] = autoNumberBase_ + i;
-                    captureNames_[i] = captureFileName(folder, captureNumbers_[i], suffix);
+                    captureNames_[i] = pictureFileName(folder, captureNumbers_[i], suffix);
                 }
                 namesReady_ = true;
                 c_.setStatusBarText(tr("保存先 ") + captureNames_[0] + QStringLiteral("～"));
@@ -185,7 +268,7 @@ void CaptureSeries::captureStep()
             const qint64 start = c_.spinFileNum();
             for (int i = 0; i < pageCount_; ++i) {
                 captureNumbers_[i] = start + i;
-                captureNames_[i] = captureFileName(folder, start + i, suffix);
+                captureNames_[i] = pictureFileName(folder, start + i, suffix);
             }
             namesReady_ = true;
         }
@@ -273,7 +356,8 @@ bool CaptureSeries::convertInto(const QString& part, const QString& target) cons
     const QByteArray bitmap = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
     from.close();
     QFile::remove(part);
-    const QByteArray png = bitmap.isEmpty() || !pngEncoder_ ? QByteArray() : pngEncoder_(bitmap);
+    const QByteArray png =
+        bitmap.isEmpty() || !pngEncoder_ ? QByteArray() : withPictureText(pngEncoder_(bitmap));
     // Written whole beside the target and then put in its place, like a bitmap.
     return !png.isEmpty() && writeWhole(target, png);
 }
@@ -290,7 +374,7 @@ bool CaptureSeries::placePicture()
         while (!(reserved = createNew(name))) {
             const QFileInfo taken(name);
             if (!taken.exists() && !taken.isSymLink()) break; // the folder refuses
-            name = captureFileName(namesFolder_, ++number, namesSuffix_);
+            name = pictureFileName(namesFolder_, ++number, namesSuffix_);
         }
         if (!reserved) {
             QFile::remove(openPicture_);
@@ -303,7 +387,7 @@ bool CaptureSeries::placePicture()
                 captureNumbers_[i] += shift;
                 if (!captureNames_[i].isEmpty())
                     captureNames_[i] =
-                        captureFileName(namesFolder_, captureNumbers_[i], namesSuffix_);
+                        pictureFileName(namesFolder_, captureNumbers_[i], namesSuffix_);
             }
             c_.setStatusBarText(tr("保存先 ") + target);
         }
@@ -351,6 +435,7 @@ void CaptureSeries::endCaptureSeries(bool replyCompleted)
     s_.install(ReplyHandler::ignoreReply);
     s_.blockReceived = 0;
     namesReady_ = false;
+    nameFieldsFixed_ = false;
     replaceAllowed_.clear();
     f.linkIdle = true;
     f.captureIdle = true;
@@ -410,6 +495,7 @@ void CaptureSeries::handlerInstalled(ReplyHandler handler)
     captureCount_ = 0;
     captureIndex_ = 0;
     namesReady_ = false;
+    nameFieldsFixed_ = false;
     replaceAllowed_.clear();
     c_.setStatusBarText(QString());
     s_.flags.captureIdle = true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "capture/CaptureControls.h"
+#include "capture/PictureNamePattern.h"
+#include "capture/PictureText.h"
 #include "link/Session.h"
 
 #include <QByteArray>
@@ -49,16 +51,39 @@ public:
 
     // Full path of a numbered capture; kxctl numbers pictures it converts
     // with their own suffix.
+    // A name pattern other than D{n} names them after its fields.
     static QString captureFileName(const QString& folder, qint64 number,
-                                   const QString& suffix = QStringLiteral(".bmp"));
-    // Lowest n >= 0 for which Dn.bmp ... D(n + pageCount - 1).bmp are all
-    // absent from the folder.
+                                   const QString& suffix = QStringLiteral(".bmp"),
+                                   const QString& pattern = PictureNamePattern::defaultPattern(),
+                                   const PictureNameFields& fields = {});
+    // Lowest n >= 0 for which Dn.bmp ... D(n + pageCount - 1).bmp (the
+    // pattern's names) are all absent from the folder.
     static int autoNumberSearch(const QString& folder, int pageCount,
-                                const QString& suffix = QStringLiteral(".bmp"));
+                                const QString& suffix = QStringLiteral(".bmp"),
+                                const QString& pattern = PictureNamePattern::defaultPattern(),
+                                const PictureNameFields& fields = {});
     // Numbers examined from `start` until `pageCount` free ones in a row
     // were found; more than pageCount means a file would be overwritten.
     static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount,
-                                const QString& suffix = QStringLiteral(".bmp"));
+                                const QString& suffix = QStringLiteral(".bmp"),
+                                const QString& pattern = PictureNamePattern::defaultPattern(),
+                                const PictureNameFields& fields = {});
+
+    // The instrument a picture shows (model, serial, version, address), for
+    // names and a PNG's text; the owner knows the connection.
+    using Describe = std::function<PictureText()>;
+    void setDescribe(Describe describe) { describe_ = std::move(describe); }
+    // The clock names and texts are taken from (tests fix it).
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Starts fetching the front-panel record for a series that keeps it;
+    // false when it cannot start. The owner answers with setupFetched().
+    using SetupFetch = std::function<bool()>;
+    void setSetupFetch(SetupFetch fetch) { setupFetch_ = std::move(fetch); }
+    // The record asked for at the start of the series (empty: none came);
+    // the series goes on once the fetch has let go of the link.
+    void setupFetched(const QByteArray& record);
+    // A series waits for its front-panel record.
+    bool awaitingSetup() const { return awaitingSetup_; }
 
     // Turns a whole bitmap into PNG bytes; empty when it cannot. The window
     // hands one in (the codec needs QtGui); without it PNG cannot be chosen.
@@ -103,6 +128,15 @@ private:
     // Pictures of a series are counted on the bar; a single picture's bytes.
     bool countsPictures() const;
     QString scratchFile() const;
+    // The pattern and fields of this series' names: fixed when it starts.
+    void fixNameFields();
+    QString pictureFileName(const QString& folder, qint64 number, const QString& suffix) const;
+    QString seriesPattern() const;
+    // What a PNG of this series says about itself.
+    QByteArray withPictureText(const QByteArray& png) const;
+    void continueAfterSetup();
+    // A series that never sent its first request leaves nothing behind.
+    void forgetSeries();
 
     link::Session& s_;
     CaptureControls& c_;
@@ -134,6 +168,14 @@ private:
     int stallMs_ = defaultStallMs;
     int bitmapProgressDelayMs_ = defaultBitmapProgressDelayMs;
     PngEncoder pngEncoder_;
+    Describe describe_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+    SetupFetch setupFetch_;
+    PictureNameFields nameFields_;
+    bool nameFieldsFixed_ = false;
+    bool awaitingSetup_ = false;
+    // The front-panel record this series' PNG pictures keep; empty: none.
+    QByteArray setupRecord_;
 };
 
 } // namespace rz::capture

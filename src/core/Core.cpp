@@ -22,6 +22,19 @@ Core::Core(link::Operator& op, QObject* parent)
             &setupfiles::StoreListing::forgetListing);
     setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
     dialogFolders_.setPictureFolder([this] { return captureControls_.folder(); });
+    // Pictures are named after, and say, what the link is open to.
+    capture_.setDescribe([this] {
+        capture::PictureText t;
+        // Without the blanks the instrument pads its fields with.
+        t.model = connection_.model().trimmed();
+        t.serial = connection_.serialNo().trimmed();
+        t.version = connection_.version().trimmed();
+        t.address = connection_.connectedAddress();
+        return t;
+    });
+    capture_.setSetupFetch([this] { return panelExchange_.fetchRecord(); });
+    connect(&panelExchange_, &panel::PanelExchange::recordFetched, &capture_,
+            &capture::CaptureSeries::setupFetched);
 }
 
 Core::~Core() = default;
@@ -92,6 +105,9 @@ void Core::applyRemembered(const FormSettings& s)
     if (s.saveChecked) captureControls_.setSaveChecked(*s.saveChecked);
     if (s.autoChecked) captureControls_.setAutoChecked(*s.autoChecked);
     if (s.pageNum) captureControls_.setPageNum(*s.pageNum);
+    // A pattern that cannot name a file leaves the designed one.
+    if (s.namePattern) captureControls_.setNamePattern(*s.namePattern);
+    if (s.setupChecked) captureControls_.setWithSetup(*s.setupChecked);
     dialogFolders_.setSetupFolder(s.setupFolder);
     dialogFolders_.setTextFolder(s.textFolder);
 }
@@ -120,6 +136,8 @@ void Core::closeDown(int top, int left, int manNum, QSize size)
     s.pageNum = captureControls_.pageNum();
     s.saveChecked = captureControls_.saveChecked();
     s.autoChecked = captureControls_.autoChecked();
+    s.namePattern = captureControls_.namePattern();
+    s.setupChecked = captureControls_.withSetup();
     s.setupFolder = dialogFolders_.setupFolder();
     s.textFolder = dialogFolders_.textFolder();
     // The user's configuration folder may not exist yet.

@@ -57,6 +57,8 @@ FormSettings FormSettings::load(const QString& iniPath)
     s.pageNum = integer("PageNum");
     if (const std::optional<int> v = integer("SaveCheck")) s.saveChecked = *v != 0;
     if (const std::optional<int> v = integer("AutoCheck")) s.autoChecked = *v != 0;
+    s.namePattern = text("NamePattern");
+    if (const std::optional<int> v = integer("SetupCheck")) s.setupChecked = *v != 0;
     s.setupFolder = text("SetupDir").value_or(QString());
     s.textFolder = text("TextDir").value_or(QString());
     return s;
@@ -87,6 +89,8 @@ bool FormSettings::save(const QString& iniPath) const
     if (pageNum) ini.writeInteger(form, QStringLiteral("PageNum"), *pageNum);
     if (saveChecked) ini.writeInteger(form, QStringLiteral("SaveCheck"), *saveChecked ? 1 : 0);
     if (autoChecked) ini.writeInteger(form, QStringLiteral("AutoCheck"), *autoChecked ? 1 : 0);
+    text("NamePattern", namePattern);
+    if (setupChecked) ini.writeInteger(form, QStringLiteral("SetupCheck"), *setupChecked ? 1 : 0);
     if (!setupFolder.isEmpty()) text("SetupDir", setupFolder);
     if (!textFolder.isEmpty()) text("TextDir", textFolder);
     return ini.save();

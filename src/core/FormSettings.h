@@ -27,8 +27,10 @@ struct FormSettings {
     std::optional<int> pageNum;
     std::optional<bool> saveChecked;
     std::optional<bool> autoChecked;
-    QString setupFolder; // where setup files were last chosen
-    QString textFolder;  // where scripts and logs were last chosen
+    std::optional<QString> namePattern; // saved pictures' names, "D{n}" as designed
+    std::optional<bool> setupChecked;   // PNG pictures keep the front-panel record
+    QString setupFolder;                // where setup files were last chosen
+    QString textFolder;                 // where scripts and logs were last chosen
 
     // The executable's path with ".INI" in place of its extension.
     static QString pathFor(const QString& executablePath);

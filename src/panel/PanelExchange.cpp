@@ -16,7 +16,39 @@ PanelExchange::PanelExchange(link::Session& session, autorun::StepRunner& runner
       programPath_(QCoreApplication::applicationFilePath())
 {
     connect(&runner_, &autorun::StepRunner::internalSequenceFinished, this,
-            &PanelExchange::showPanelWindow);
+            &PanelExchange::sequenceFinished);
+    // A stopped sequence hides the (absent) log window; that is its end.
+    connect(&runner_, &autorun::StepRunner::logHidden, this, &PanelExchange::sequenceStopped);
+}
+
+void PanelExchange::sequenceFinished()
+{
+    if (!fetchingRecord_) {
+        emit showPanelWindow();
+        return;
+    }
+    fetchingRecord_ = false;
+    QFile work(panelWorkFile());
+    const QByteArray record = work.open(QIODevice::ReadOnly) ? work.read(205) : QByteArray();
+    work.close();
+    QFile::remove(panelWorkFile());
+    emit recordFetched(record.size() == 204 ? record : QByteArray());
+}
+
+void PanelExchange::sequenceStopped()
+{
+    if (!fetchingRecord_) return;
+    fetchingRecord_ = false;
+    QFile::remove(panelWorkFile());
+    emit recordFetched({});
+}
+
+bool PanelExchange::fetchRecord()
+{
+    if (!mayStart()) return false;
+    fetchingRecord_ = true;
+    runner_.startInternalSequence(fetchLines());
+    return true;
 }
 
 QString PanelExchange::panelWorkFile() const
@@ -72,6 +104,25 @@ bool PanelExchange::sendBack(const PanelSettings& settings)
         s_.op().beep();
         return false;
     }
+    fetchStartedLast_ = false;
+    runner_.startInternalSequence(sendLines());
+    return true;
+}
+
+bool PanelExchange::sendRecord(const QByteArray& record)
+{
+    const QString sendFile = panelSendFile();
+    if (record.size() != 204 || sendFile.isEmpty()) return false;
+    if (!mayStart()) {
+        s_.op().beep();
+        return false;
+    }
+    QFile file(sendFile);
+    // A half-written file must not be sent to the instrument.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(record) != record.size() || !file.flush())
+        return false;
+    file.close();
     fetchStartedLast_ = false;
     runner_.startInternalSequence(sendLines());
     return true;

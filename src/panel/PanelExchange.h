@@ -45,8 +45,17 @@ public:
     // with a beep on the same conditions as the fetch. Returns whether it
     // started.
     bool sendBack(const PanelSettings& settings);
+    // A whole 204-byte record as it is (one kept in a picture): uploaded
+    // and recalled like the window's, byte for byte. Same refusals as
+    // sendBack; false also for a record of another size.
+    bool sendRecord(const QByteArray& record);
     // The fetched work file into the record; false when it cannot be read.
     bool readWorkFile(PanelSettings& settings) const;
+    // The current record for another operation (a capture series that
+    // keeps its setup): fetched as for the window, on the same conditions,
+    // without showing the window. Ends in recordFetched. Returns whether it
+    // started.
+    bool fetchRecord();
     // Whether the sequence started last was a fetch (else a send-back).
     bool fetchStartedLast() const { return fetchStartedLast_; }
     // The window closed: both local files go.
@@ -59,6 +68,9 @@ signals:
     // A sequence has run to its end: the window is to be shown (and read
     // the work file when it was hidden).
     void showPanelWindow();
+    // The record fetchRecord asked for: its 204 bytes, or empty when the
+    // fetch stopped.
+    void recordFetched(const QByteArray& record);
 
 private:
     // The link is free for a sequence: newer command set, connected, no
@@ -69,6 +81,10 @@ private:
     autorun::StepRunner& runner_;
     QString programPath_;
     bool fetchStartedLast_ = false;
+    // The sequence under way fetches a record for fetchRecord.
+    bool fetchingRecord_ = false;
+    void sequenceFinished();
+    void sequenceStopped();
 };
 
 } // namespace rz::panel
