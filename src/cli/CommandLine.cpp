@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "capture/PictureNamePattern.h"
+
 namespace rz::cli
 {
 
@@ -23,13 +25,15 @@ const QList<OptionRule>& options()
         {"-o", "--output", true, {"capture", "encode"}},
         {"-n", "--count", true, {"capture"}},
         {nullptr, "--format", true, {"capture"}},
+        {nullptr, "--name", true, {"capture"}},
+        {nullptr, "--with-setup", false, {"capture"}},
         {nullptr, "--range", true, {"discover"}},
         {nullptr,
          "--timeout",
          true,
          {"identify", "list", "recall", "save", "delete", "get", "put", "rename", "sort", "capture",
-          "run", "panel", "discover"}},
-        {nullptr, "--force", false, {"put", "save", "get", "encode"}},
+          "run", "panel", "put-setup", "discover"}},
+        {nullptr, "--force", false, {"put", "save", "get", "encode", "put-setup"}},
     };
     return list;
 }
@@ -38,9 +42,9 @@ const QList<OptionRule>& options()
 
 const QStringList& commandNames()
 {
-    static const QStringList names{"identify", "list",   "recall", "save",    "delete", "get",
-                                   "put",      "rename", "sort",   "capture", "run",    "panel",
-                                   "decode",   "diff",   "encode", "discover"};
+    static const QStringList names{"identify",  "list",   "recall", "save",    "delete",  "get",
+                                   "put",       "rename", "sort",   "capture", "run",     "panel",
+                                   "put-setup", "decode", "diff",   "encode",  "discover"};
     return names;
 }
 
@@ -128,6 +132,17 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 c.error = QStringLiteral("%1 wants a number from 1 to 20").arg(g.name);
                 return c;
             }
+        } else if (longName == QLatin1String("--name")) {
+            using capture::PictureNamePattern;
+            const PictureNamePattern::Fault fault = PictureNamePattern::check(g.value);
+            if (fault != PictureNamePattern::Fault::None) {
+                c.error = QStringLiteral("--name %1: %2")
+                              .arg(g.value, PictureNamePattern::faultText(fault));
+                return c;
+            }
+            c.namePattern = g.value;
+        } else if (longName == QLatin1String("--with-setup")) {
+            c.withSetup = true;
         } else if (longName == QLatin1String("--range")) {
             c.ranges << g.value;
         } else if (longName == QLatin1String("--timeout")) {

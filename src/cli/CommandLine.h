@@ -20,6 +20,8 @@ struct CommandLine {
     QString output;                         // -o: capture's folder, encode's file
     int count = 1;                          // capture -n
     QString format = QStringLiteral("bmp"); // capture --format
+    QString namePattern;                    // capture --name; empty: D{n}
+    bool withSetup = false;                 // capture --with-setup
     QStringList ranges;                     // discover --range, each as given
     int timeoutMs = 0;  // --timeout: discover's wait, or a reply's deadline; 0: the default
     bool force = false; // put, save, get, encode --force

@@ -158,6 +158,7 @@ int InstrumentCommands::run()
     if (c == QLatin1String("capture")) return capture();
     if (c == QLatin1String("run")) return runScript();
     if (c == QLatin1String("panel")) return panel();
+    if (c == QLatin1String("put-setup")) return putSetup();
     return console_.fail(UsageError, QStringLiteral("unknown command %1").arg(c));
 }
 
@@ -200,7 +201,8 @@ QString InstrumentCommands::storeName() const
 
 bool InstrumentCommands::needsScratch(const QString& command)
 {
-    static const QStringList commands{"get", "rename", "sort", "capture", "run", "panel"};
+    static const QStringList commands{"get", "rename", "sort",     "capture",
+                                      "run", "panel",  "put-setup"};
     return commands.contains(command);
 }
 
@@ -899,8 +901,18 @@ int InstrumentCommands::capture()
                              QStringLiteral("%1: not a folder that can be written").arg(folder));
     const bool png = line_.format == QLatin1String("png");
     const int count = line_.count;
+    if (line_.withSetup && !png)
+        return console_.fail(UsageError,
+                             QStringLiteral("--with-setup keeps the setup in PNG pictures; give "
+                                            "--format png"));
     if (!takeAddress(true, &status)) return status;
     if ((status = connectInstrument())) return status;
+    if (line_.withSetup && core_->session().flags.oldFirmware) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) has no panel "
+                                            "exchange for --with-setup"));
+    }
 
     // The capture page: saving, automatic numbering, "連続" for a series.
     capture::CaptureControls& c = core_->captureControls();
@@ -914,6 +926,10 @@ int InstrumentCommands::capture()
     c.setPictureFormat(png ? capture::CaptureControls::PictureFormat::Png
                            : capture::CaptureControls::PictureFormat::Bmp);
     c.setFolder(folder);
+    if (!line_.namePattern.isEmpty()) c.setNamePattern(line_.namePattern);
+    c.setWithSetup(line_.withSetup);
+    // A question inside the setup fetch (the file not found) stops it.
+    op_.yesNoAnswer = true;
     core_->capture().setPngEncoder([](const QByteArray& bitmap) {
         const QImage image = QImage::fromData(bitmap, "BMP");
         QByteArray bytes;
@@ -930,7 +946,11 @@ int InstrumentCommands::capture()
     link::Session& s = core_->session();
     core_->capture().CDSPClick();
     bool ok = waitUntil(
-        [&] { return s.flags.captureIdle && s.replyHandler() == ReplyHandler::ignoreReply; },
+        [&] {
+            return s.flags.captureIdle && !s.flags.stepsRunning &&
+                   !core_->capture().awaitingSetup() &&
+                   s.replyHandler() == ReplyHandler::ignoreReply;
+        },
         replySilenceMs,
         [&] {
             console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
@@ -946,7 +966,12 @@ int InstrumentCommands::capture()
     if (pictures.size() < count)
         return console_.fail(
             InstrumentFailed,
-            QStringLiteral("%1 of %2 pictures arrived").arg(pictures.size()).arg(count));
+            QStringLiteral("%1 of %2 pictures arrived%3")
+                .arg(pictures.size())
+                .arg(count)
+                .arg(line_.withSetup && pictures.isEmpty()
+                         ? QStringLiteral(" (the panel settings could not be fetched)")
+                         : QString()));
     return Success;
 }
 
@@ -1068,6 +1093,54 @@ int InstrumentCommands::panel()
                          ? QString()
                          : QStringLiteral(" (") + op_.shown.last() + QLatin1Char(')')));
     printPanel(bytes, line_.json, console_);
+    return Success;
+}
+
+int InstrumentCommands::putSetup()
+{
+    int status = Success;
+    if (args_.size() != 1)
+        return console_.fail(UsageError, QStringLiteral("put-setup wants one picture"));
+    QByteArray record;
+    QString error;
+    if (!pictureSetup(args_[0], &record, &error)) return console_.fail(UsageError, error);
+    // The window asks first; here --force is the answer.
+    if (!line_.force)
+        return console_.fail(UsageError,
+                             QStringLiteral("put-setup sets the instrument to the settings %1 "
+                                            "keeps (through PANELSET.set in its internal "
+                                            "store); --force does it")
+                                 .arg(args_[0]));
+    if (!takeAddress(true, &status)) return status;
+    if ((status = connectInstrument())) return status;
+    link::Session& s = core_->session();
+    if (s.flags.oldFirmware) {
+        closeLink();
+        return console_.fail(InstrumentFailed,
+                             QStringLiteral("this instrument (older command set) has no panel "
+                                            "exchange"));
+    }
+    panel::PanelExchange& exchange = core_->panelExchange();
+    bool sent = false;
+    QObject scope;
+    connect(&exchange, &panel::PanelExchange::showPanelWindow, &scope, [&] { sent = true; });
+    // A question inside the send-back (the file not found) stops it.
+    op_.yesNoAnswer = true;
+    if (!exchange.sendRecord(record)) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the send-back was refused"));
+    }
+    if (!waitUntil([&] { return !s.flags.stepsRunning; }))
+        return linkFailure(QStringLiteral("sending the panel settings"));
+    closeLink();
+    exchange.windowClosed();
+    if (!sent)
+        return console_.fail(
+            InstrumentFailed,
+            QStringLiteral("the instrument did not take the settings%1")
+                .arg(op_.shown.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (") + op_.shown.last() + QLatin1Char(')')));
     return Success;
 }
 

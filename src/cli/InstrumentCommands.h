@@ -55,6 +55,8 @@ private:
     int capture();
     int runScript();
     int panel();
+    // The front-panel record a picture keeps, sent back to the instrument.
+    int putSetup();
 
     // Reads the address; false after a usage error.
     bool takeAddress(bool required, int* status);

@@ -1,5 +1,6 @@
 #include "cli/OfflineCommands.h"
 
+#include "capture/PictureText.h"
 #include "panel/PanelJson.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelReadout.h"
@@ -99,10 +100,75 @@ void printPanel(const QByteArray& image, bool json, Console& console)
     }
 }
 
+namespace
+{
+
+// Pictures are a few hundred kilobytes; their text comes before the pixels.
+constexpr qint64 kPictureLimit = 64 << 20;
+
+bool readPicture(const QString& path, QList<QPair<QString, QString>>* text, QString* error)
+{
+    QByteArray bytes;
+    if (!readLocal(path, kPictureLimit, &bytes, error)) return false;
+    if (!capture::isPng(bytes)) {
+        *error = QStringLiteral("%1: not a PNG picture").arg(path);
+        return false;
+    }
+    *text = capture::readTextChunks(bytes);
+    return true;
+}
+
+bool looksLikePng(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && capture::isPng(file.read(8));
+}
+
+// A PNG picture: what it says about itself, then the settings it keeps.
+int decodePicture(const CommandLine& line, Console& console)
+{
+    const QString path = line.args[0];
+    QList<QPair<QString, QString>> text;
+    QString error;
+    if (!readPicture(path, &text, &error)) return console.fail(UsageError, error);
+    const capture::PictureText picture = capture::PictureText::fromEntries(text);
+    const bool kept = picture.setup.size() == kFileSize;
+    if (line.json) {
+        // The settings as decode --json gives them for a setup file, so
+        // that encode makes that file of them.
+        if (!kept)
+            return console.fail(UsageError,
+                                QStringLiteral("%1: the picture keeps no setup").arg(path));
+        printPanel(picture.setup, true, console);
+        return Success;
+    }
+    for (const auto& [key, value] : std::as_const(text))
+        if (key != QLatin1String(capture::PictureText::setupKey))
+            console.out(key + QStringLiteral(": ") + value);
+    if (!kept) return Success;
+    console.out(QStringLiteral("setup:"));
+    printPanel(picture.setup, false, console);
+    return Success;
+}
+
+} // namespace
+
+bool pictureSetup(const QString& path, QByteArray* record, QString* error)
+{
+    QList<QPair<QString, QString>> text;
+    if (!readPicture(path, &text, error)) return false;
+    *record = capture::PictureText::fromEntries(text).setup;
+    if (record->size() == kFileSize) return true;
+    *error =
+        QStringLiteral("%1: the picture keeps no setup (taken without --with-setup)").arg(path);
+    return false;
+}
+
 int decodeCommand(const CommandLine& line, Console& console)
 {
     if (line.args.size() != 1)
         return console.fail(UsageError, QStringLiteral("decode wants one file"));
+    if (looksLikePng(line.args[0])) return decodePicture(line, console);
     QByteArray image;
     int status = Success;
     if (!readSetupFile(line.args[0], &image, console, &status)) return status;

@@ -17,4 +17,8 @@ int encodeCommand(const CommandLine& line, Console& console);
 // A panel file as decode prints it: the window's terms, or JSON.
 void printPanel(const QByteArray& image, bool json, Console& console);
 
+// The front-panel record a PNG picture keeps (taken with its setup): its
+// 204 bytes, or false with the reason (not readable, no PNG, none kept).
+bool pictureSetup(const QString& path, QByteArray* record, QString* error);
+
 } // namespace rz::cli

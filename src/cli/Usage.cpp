@@ -58,22 +58,35 @@ const QMap<QString, Help>& helps()
             "Rewrites the store's setup files in ascending name order (copies\n"
             "every file to the PC, deletes them all, writes them back in order).\n"
             "Not possible with the older command set, which cannot delete."}},
-        {"capture", {"capture [-n|--count N] [--format bmp|png] [-o|--output DIR]",
+        {"capture", {"capture [-n|--count N] [--format bmp|png] [--name PATTERN] [--with-setup] [-o|--output DIR]",
             "Saves N (1 to 20, default 1) pictures of the instrument's screen into\n"
             "DIR (default: the current folder) as DN.bmp or DN.png, numbered from\n"
             "the lowest number N for which all the names are free. Prints the\n"
-            "names of the files written."}},
+            "names of the files written. PATTERN names them instead (default\n"
+            "D{n}): {n} the number, {date} 2026-12-13, {time} 101503, {model},\n"
+            "{serial}, {address}; a pattern without {n} adds _1, _2 ... when its\n"
+            "name is taken. No / \\ : * ? \" < > | or control characters. PNG\n"
+            "pictures say in text chunks which instrument they show and when;\n"
+            "--with-setup (PNG only) keeps the front-panel settings, fetched once\n"
+            "at the start, in each of them."}},
         {"run", {"run SCRIPT",
             "Runs an auto-run script (CONNECT, DISP, RECALL, SAVE, SET, GET lines)\n"
             "and prints its log. A question the script raises stops it."}},
         {"panel", {"panel [--json]",
             "Fetches the instrument's current front-panel settings (it saves them\n"
             "as PANELSET.set in its internal store) and prints them as decode does."}},
-        {"decode", {"decode FILE.set [--json]",
+        {"put-setup", {"put-setup --force PICTURE.png",
+            "Sets the instrument to the front-panel settings a picture taken with\n"
+            "--with-setup keeps (uploaded as PANELSET.set into the internal store\n"
+            "and recalled). Without --force nothing is sent."}},
+        {"decode", {"decode FILE.set|PICTURE.png [--json]",
             "Offline: prints the settings a setup file holds, in the terms of the\n"
             "front-panel window. --json prints every named field with its raw\n"
             "value, the text the window shows for it, and the file's bytes as\n"
-            "\"raw\"; encode turns that back into the same file."}},
+            "\"raw\"; encode turns that back into the same file. For a PNG\n"
+            "picture: the text it carries (model, serial, version, address, time,\n"
+            "program), then the settings it keeps when taken with --with-setup\n"
+            "(--json: those settings only)."}},
         {"diff", {"diff A.set B.set [--json]",
             "Offline: prints the settings that differ between two setup files, and\n"
             "the bytes that differ outside them. Exit status 0 when none differ,\n"
@@ -117,7 +130,7 @@ QString usage()
                        "Commands:\n");
     for (const char* name :
          {"identify", "list", "recall", "save", "delete", "get", "put", "rename", "sort", "capture",
-          "run", "panel", "decode", "diff", "encode", "discover"})
+          "run", "panel", "put-setup", "decode", "diff", "encode", "discover"})
         text += QStringLiteral("  %1\n").arg(QLatin1String(helps().value(name).synopsis));
     text += QStringLiteral(
         "\n"
