@@ -186,8 +186,9 @@ void SettingsTest::foreignContentSurvivesARun()
     // Without the keys the program writes, the file is line for line the one
     // it found.
     static const QList<QByteArray> ownKeys{
-        "Top=",      "Left=",   "Text=",    "AutoNum=",   "ManNum=",    "Auto0=",
-        "AutoText=", "Format=", "PageNum=", "SaveCheck=", "AutoCheck=", "CaptureDir="};
+        "Top=",       "Left=",       "Text=",        "AutoNum=",   "ManNum=",
+        "Auto0=",     "AutoText=",   "Format=",      "PageNum=",   "SaveCheck=",
+        "AutoCheck=", "CaptureDir=", "NamePattern=", "SetupCheck="};
     const auto foreign = [](const QList<QByteArray>& all) {
         QList<QByteArray> out;
         for (const QByteArray& line : all) {
@@ -236,8 +237,9 @@ namespace
 // A line of a key the program writes at every close-down.
 bool ownLine(const QByteArray& line)
 {
-    for (const char* key : {"Top=", "Left=", "Text=", "AutoNum=", "ManNum=", "AutoText=", "Format=",
-                            "PageNum=", "SaveCheck=", "AutoCheck=", "CaptureDir="})
+    for (const char* key :
+         {"Top=", "Left=", "Text=", "AutoNum=", "ManNum=", "AutoText=", "Format=", "PageNum=",
+          "SaveCheck=", "AutoCheck=", "CaptureDir=", "NamePattern=", "SetupCheck="})
         if (line.startsWith(key)) return true;
     return false;
 }

@@ -276,6 +276,22 @@
         <source>フォルダの選択</source>
         <translation>Choose a folder</translation>
     </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>{n} 番号, {date} 日付, {time} 時刻, {model} 機種, {serial} シリアル番号, {address} アドレス</source>
+        <translation>{n} number, {date} date, {time} time, {model} model, {serial} serial number, {address} address</translation>
+    </message>
+    <message>
+        <source>設定を保存</source>
+        <translation>Keep setup</translation>
+    </message>
+    <message>
+        <source>PNGの画像に取得時のパネル設定を入れる</source>
+        <translation>Keep the front-panel settings of the capture in the PNG pictures</translation>
+    </message>
 </context>
 <context>
     <name>rz::capture::CaptureSeries</name>
@@ -310,6 +326,10 @@
     <message>
         <source>Display表示 %1</source>
         <translation>Display shown %1</translation>
+    </message>
+    <message>
+        <source>Display取得失敗: パネル設定を取得できません</source>
+        <translation>Display capture failed: the panel settings could not be fetched</translation>
     </message>
 </context>
 <context>

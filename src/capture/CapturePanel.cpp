@@ -4,6 +4,7 @@
 #include "capture/CaptureSeries.h"
 #include "capture/CaptureSpinEdit.h"
 #include "capture/FolderList.h"
+#include "capture/PictureNamePattern.h"
 #include "link/Operator.h"
 
 #include <QCheckBox>
@@ -114,6 +115,51 @@ void CapturePanel::buildNumberGroup()
     PictureFormat->setGeometry(262, 65, 70, 24);
     PictureFormat->setEnabled(false);
     FormatLabel->setBuddy(PictureFormat);
+    buildNameControls();
+}
+
+void CapturePanel::buildNameControls()
+{
+    RadioAutoNum->resize(190, 20);
+    RadioManNum->resize(190, 20);
+    NameLabel = label(tr("名前"), RadioGroup1, QRect(204, 22, 32, 18), false);
+    NamePattern = new QLineEdit(PictureNamePattern::defaultPattern(), RadioGroup1);
+    NamePattern->setObjectName(QStringLiteral("NamePattern"));
+    NamePattern->setToolTip(tr("{n} 番号, {date} 日付, {time} 時刻, {model} 機種, {serial} "
+                               "シリアル番号, {address} アドレス"));
+    NamePattern->setMaxLength(PictureNamePattern::maxLength);
+    NamePattern->setGeometry(238, 19, 106, 24);
+    NamePattern->setEnabled(false);
+    typedPattern_ = NamePattern->text();
+    NameLabel->setBuddy(NamePattern);
+    setupCheck = new QCheckBox(tr("設定を保存"), RadioGroup1);
+    setupCheck->setObjectName(QStringLiteral("setupCheck"));
+    setupCheck->setToolTip(tr("PNGの画像に取得時のパネル設定を入れる"));
+    setupCheck->setGeometry(204, 44, 140, 20);
+    setupCheck->setEnabled(false);
+}
+
+void CapturePanel::namePatternEdited(const QString& text)
+{
+    for (QChar c : text)
+        if (!PictureNamePattern::allowedCharacter(c)) {
+            const int at = NamePattern->cursorPosition() - 1;
+            NamePattern->setText(typedPattern_);
+            NamePattern->setCursorPosition(qMax(0, at));
+            if (op_) op_->beep();
+            return;
+        }
+    typedPattern_ = text;
+}
+
+void CapturePanel::namePatternFinished()
+{
+    if (!controls_ || NamePattern->text() == controls_->namePattern()) return;
+    if (!controls_->setNamePattern(NamePattern->text())) {
+        if (op_) op_->beep();
+        NamePattern->setText(controls_->namePattern());
+        typedPattern_ = controls_->namePattern();
+    }
 }
 
 void CapturePanel::buildFolderGroup()
@@ -154,6 +200,9 @@ void CapturePanel::bind(CaptureControls& controls, CaptureSeries& series, link::
         controls.setPictureFormat(index == 1 ? CaptureControls::PictureFormat::Png
                                              : CaptureControls::PictureFormat::Bmp);
     });
+    connect(NamePattern, &QLineEdit::textEdited, this, &CapturePanel::namePatternEdited);
+    connect(NamePattern, &QLineEdit::editingFinished, this, &CapturePanel::namePatternFinished);
+    connect(setupCheck, &QCheckBox::toggled, &controls, &CaptureControls::setWithSetup);
     connect(PageNum, &QSpinBox::valueChanged, &controls, &CaptureControls::setPageNum);
     connect(SpinFileNum, &QSpinBox::valueChanged, &controls, &CaptureControls::setSpinFileNum);
     connect(CDSP, &QPushButton::clicked, &series, &CaptureSeries::CDSPClick);
@@ -176,7 +225,7 @@ void CapturePanel::showControls()
 {
     const CaptureControls& c = *controls_;
     const QSignalBlocker b1(autoCheck), b2(saveCheck), b3(RadioAutoNum), b4(RadioManNum),
-        b5(PageNum), b6(SpinFileNum), b7(PictureFormat);
+        b5(PageNum), b6(SpinFileNum), b7(PictureFormat), b8(setupCheck);
     autoCheck->setChecked(c.autoChecked());
     autoCheck->setEnabled(c.autoCheckEnabled());
     saveCheck->setChecked(c.saveChecked());
@@ -195,6 +244,16 @@ void CapturePanel::showControls()
                                                                                             : 0);
     PictureFormat->setEnabled(c.radioAutoEnabled());
     FormatLabel->setEnabled(c.radioAutoEnabled());
+    if (!NamePattern->hasFocus() && NamePattern->text() != c.namePattern()) {
+        NamePattern->setText(c.namePattern());
+        typedPattern_ = c.namePattern();
+    }
+    NamePattern->setEnabled(c.radioAutoEnabled());
+    NameLabel->setEnabled(c.radioAutoEnabled());
+    setupCheck->setChecked(c.withSetup());
+    // Only a PNG picture can keep the record.
+    setupCheck->setEnabled(c.radioAutoEnabled() &&
+                           c.pictureFormat() == CaptureControls::PictureFormat::Png);
     if (SpinFileNum->value() != c.spinFileNum()) SpinFileNum->setValue(c.spinFileNum());
     SpinFileNum->setEnabled(c.spinFileNumEnabled());
     StaticText3->setEnabled(c.staticText3Enabled());

@@ -58,6 +58,9 @@ public:
     QLabel* StaticText7;
     QLabel* FormatLabel;
     QComboBox* PictureFormat; // BMP or PNG for numbered pictures
+    QLabel* NameLabel;
+    QLineEdit* NamePattern; // what saved pictures are named after, D{n} as designed
+    QCheckBox* setupCheck;  // PNG pictures keep the front-panel record
 
     QGroupBox* RadioGroup3; // "保存ディレクトリ"
     QComboBox* DriveComboBox1;
@@ -74,6 +77,11 @@ private:
     void buildCountGroup();
     void buildNumberGroup();
     void buildFolderGroup();
+    void buildNameControls();
+    // A character no file name may have is refused as it is typed; a pattern
+    // that names no file is refused when the field is left.
+    void namePatternEdited(const QString& text);
+    void namePatternFinished();
     void showControls();
     // Lists the folders for a current folder and selects it.
     void listFolder(const QString& current);
@@ -83,6 +91,7 @@ private:
     CaptureSeries* series_ = nullptr;
     link::Operator* op_ = nullptr;
     QString listedDrive_;
+    QString typedPattern_;
     bool showing_ = false;
 };
 
