@@ -5,8 +5,8 @@
 #include "panel/PanelLists.h"
 #include "panel/PanelSettings.h"
 #include "panel/PanelWidgets.h"
-#include "widgets/Cspinedit_f.h"
 #include "widgets/DropDownCombo.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <QLabel>
 #include <QScopedValueRollback>

@@ -6,9 +6,9 @@
 #include "panel/ModePanel.h"
 #include "panel/PanelExchange.h"
 #include "panel/TimeTriggerPanel.h"
-#include "widgets/Cspinedit_f.h"
+#include "values/SpinValueText.h"
 #include "widgets/DesignFont.h"
-#include "widgets/SpinValueText.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -226,7 +226,7 @@ void TPanelControl::Offset_CnChange(int c)
     const auto scale = vdivScale(sourceVdivCode_);
     widgets::TCSpinEdit_F* edit = Panel[c]->Offset;
     // Read without rewriting the text: the user may be half-way through typing.
-    const auto offset = widgets::parseSpinValue(edit->text(), edit->locale());
+    const auto offset = values::parseSpinValue(edit->text(), edit->locale());
     if (!scale || !offset) return;
     levelLimitsMv_ = levelLimitsMv(*scale, *offset);
     applyLevelLimits();
@@ -275,7 +275,7 @@ void TPanelControl::showLevel(const LevelView& view)
 void TPanelControl::TrigLevelAChange()
 {
     const auto scale = vdivScale(sourceVdivCode_);
-    const auto value = widgets::parseSpinValue(TrigLevelA->text(), TrigLevelA->locale());
+    const auto value = values::parseSpinValue(TrigLevelA->text(), TrigLevelA->locale());
     if (!scale || !value) return;
     const bool volts = levelInVolts();
     const LevelView view = levelRetyped(sourceVdivCode_, *scale, *value, volts);

@@ -4,7 +4,7 @@
 #include "panel/PanelLists.h"
 #include "panel/PanelSettings.h"
 #include "panel/PanelWidgets.h"
-#include "widgets/Cspinedit_f.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <QComboBox>
 #include <QLabel>
