@@ -12,17 +12,18 @@ qtdirs=${2:-}
 
 # Which folders a folder may include besides itself.
 declare -A allowed=(
-    [app]="core link setupfiles capture autorun panel dialogs discovery widgets"
-    [cli]="core link setupfiles capture autorun panel discovery"
-    [core]="link setupfiles capture autorun panel discovery"
-    [panel]="autorun link widgets"
+    [app]="core link setupfiles capture autorun panel dialogs discovery widgets values"
+    [cli]="core link setupfiles capture autorun panel discovery values"
+    [core]="link setupfiles capture autorun panel discovery values"
+    [panel]="autorun link widgets values"
     [autorun]="setupfiles capture link widgets"
     [setupfiles]="link widgets"
     [capture]="link widgets"
     [dialogs]="discovery link widgets"
     [discovery]="link"
-    [widgets]=""
+    [widgets]="values"
     [link]=""
+    [values]=""
 )
 
 # The widget module's headers, from the Qt include folders handed in.

@@ -2,7 +2,7 @@
 // the volts and millivolts it shows, and the list positions of its codes.
 #include "panel/PanelConversions.h"
 #include "panel/PanelLists.h"
-#include "widgets/SpinValueText.h"
+#include "values/SpinValueText.h"
 
 #include <QTest>
 
@@ -246,8 +246,8 @@ void TestPanelConversions::scaleOfEachCode()
     for (int steps : {-800, -401, -7, 0, 3, 399, 401, 800}) {
         const qint32 count = steps * stepCounts;
         const LevelView view = levelView(code, scale, count, levelLimitsMv(scale, 0));
-        const QString text = rz::widgets::formatSpinValue(view.value, view.decimals, c);
-        const auto shown = rz::widgets::parseSpinValue(text, c);
+        const QString text = rz::values::formatSpinValue(view.value, view.decimals, c);
+        const auto shown = rz::values::parseSpinValue(text, c);
         QVERIFY(shown);
         QCOMPARE(levelCount(scale, *shown, view.volts), count);
     }

@@ -8,7 +8,7 @@
 #include "panel/TPanelControl.h"
 #include "SimCore.h"
 #include "TestFiles.h"
-#include "widgets/Cspinedit_f.h"
+#include "widgets/TCSpinEdit_F.h"
 #include "widgets/DropDownCombo.h"
 
 #include <PanelRecord.h>

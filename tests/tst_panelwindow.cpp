@@ -7,7 +7,7 @@
 #include "panel/TPanelControl.h"
 #include "ScriptedOperator.h"
 #include "TestFiles.h"
-#include "widgets/Cspinedit_f.h"
+#include "widgets/TCSpinEdit_F.h"
 #include "widgets/DropDownCombo.h"
 
 #include <QAccessible>

@@ -197,6 +197,9 @@ private slots:
     void saveNewDialog();
     void renameThroughEditField();
     void renameAbandonedByHiding();
+    void pressOnThePageEndsRename_data();
+    void pressOnThePageEndsRename();
+    void buttonsStandOverTheList();
     void renameRefusedUnderOlderSet();
     void pasteTwoFiles_data();
     void pasteTwoFiles();
@@ -640,6 +643,58 @@ void SetupFilesPanelTest::renameAbandonedByHiding()
     QVERIFY(p.t.session().flags.renameInProgress);
     p.panel.hide();
     QVERIFY(p.t.session().flags.renameInProgress);
+}
+
+void SetupFilesPanelTest::pressOnThePageEndsRename_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("tree") << "tree";
+    QTest::newRow("file list") << "list";
+    QTest::newRow("page beside the buttons") << "page";
+}
+
+// The page ends its own rename field, without a main window around it.
+void SetupFilesPanelTest::pressOnThePageEndsRename()
+{
+    QFETCH(QString, where);
+    Page p(QStringLiteral("127.0.92.1"));
+    QVERIFY(p.start());
+    QVERIFY(p.list(StoreListing::Internal));
+    p.clickRow(0);
+    p.choose(p.panel.Rename1);
+    QVERIFY(p.panel.renameEdit->isVisible());
+    QVERIFY(p.t.session().flags.renameInProgress);
+
+    QWidget* target = p.panel.KXList->viewport();
+    QPoint at(2, target->height() - 2);
+    if (where == QLatin1String("list")) {
+        target = p.panel.FileList->viewport();
+        at = QPoint(2, target->height() - 2);
+    } else if (where == QLatin1String("page")) {
+        target = &p.panel;
+        at = QPoint(p.panel.UpdataBut->geometry().right() + 8, 4);
+        QVERIFY(!p.panel.childAt(at));
+    }
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QVERIFY(p.panel.renameEdit->isHidden());
+    QVERIFY(!p.t.session().flags.renameInProgress);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+}
+
+// Sort and 更新 stand side by side over the file list's left edge, however
+// the page and its tree are sized.
+void SetupFilesPanelTest::buttonsStandOverTheList()
+{
+    QStringListModel files;
+    SetupFilesPanel page(files);
+    for (const QSize size : {QSize(480, 320), QSize(900, 200)}) {
+        page.resize(size);
+        for (int tree : {60, 150, 300}) {
+            page.setKXListWidth(tree);
+            QCOMPARE(page.SortBut->x(), page.FileList->x());
+            QCOMPARE(page.UpdataBut->x(), page.FileList->x() + page.SortBut->width());
+        }
+    }
 }
 
 void SetupFilesPanelTest::renameRefusedUnderOlderSet()

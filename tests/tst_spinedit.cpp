@@ -1,5 +1,5 @@
-#include "widgets/Cspinedit_f.h"
-#include "widgets/SpinValueText.h"
+#include "widgets/TCSpinEdit_F.h"
+#include "values/SpinValueText.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -126,7 +126,7 @@ void TestSpinEdit::format()
     QFETCH(int, sense);
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QCOMPARE(rz::widgets::formatSpinValue(value, sense, QLocale(locale)), expected);
+    QCOMPARE(rz::values::formatSpinValue(value, sense, QLocale(locale)), expected);
 }
 
 void TestSpinEdit::parse_data()
@@ -163,7 +163,7 @@ void TestSpinEdit::parse()
     QFETCH(bool, valid);
     QFETCH(double, value);
 
-    const auto parsed = rz::widgets::parseSpinValue(text, QLocale(locale));
+    const auto parsed = rz::values::parseSpinValue(text, QLocale(locale));
     QCOMPARE(parsed.has_value(), valid);
     if (valid) QCOMPARE(*parsed, value);
 }

@@ -59,7 +59,7 @@
     </message>
 </context>
 <context>
-    <name>rz::app::TForm1</name>
+    <name>rz::app::MainMenus</name>
     <message>
         <source>ファイル</source>
         <translation>File</translation>
@@ -82,11 +82,16 @@
     </message>
     <message>
         <source>接続</source>
-        <translation>Connect</translation>
+        <comment>menu</comment>
+        <translation>Connection</translation>
     </message>
     <message>
         <source>設定</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <translation>Connect</translation>
     </message>
     <message>
         <source>切断</source>
@@ -116,18 +121,32 @@
         <source>バージョン情報</source>
         <translation>About</translation>
     </message>
+</context>
+<context>
+    <name>rz::app::MainToolBar</name>
     <message>
         <source>アドレス</source>
         <translation>Address</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <translation>Connect</translation>
     </message>
     <message>
         <source>自動実行ファイル</source>
         <translation>Auto-run file</translation>
     </message>
     <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
+</context>
+<context>
+    <name>rz::app::TForm1</name>
     <message>
         <source>SETUPファイル</source>
         <translation>Setup files</translation>
@@ -149,11 +168,6 @@
 </source>
         <translation>The settings file cannot be written
 </translation>
-    </message>
-    <message>
-        <source>接続</source>
-        <comment>menu</comment>
-        <translation>Connection</translation>
     </message>
 </context>
 <context>

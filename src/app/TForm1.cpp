@@ -2,6 +2,7 @@
 
 #include "app/HeaderLabels.h"
 #include "app/HelpViewer.h"
+#include "app/MainToolBar.h"
 #include "app/Translation.h"
 #include "app/TTrafficLog.h"
 #include "app/WidgetOperator.h"
@@ -19,11 +20,9 @@
 #include "widgets/DropDownCombo.h"
 #include "widgets/Resources.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
@@ -38,7 +37,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace rz::app
@@ -47,26 +45,10 @@ namespace rz::app
 namespace
 {
 
-constexpr int toolBarHeight = 29;
 constexpr int kxPanelLeft = 8;
 constexpr int kxPanelTop = 31;
 constexpr int pageControlTop = 60;
 constexpr int directoryListMargin = 150;
-
-// An image-only button says what it does to a pointer resting on it and to
-// assistive tools.
-QToolButton* toolButton(const QString& name, const QString& image, const QString& what,
-                        QToolBar* bar)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setIcon(QIcon(image));
-    b->setToolTip(what);
-    b->setAccessibleName(what);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
-    return b;
-}
 
 // The local files of a drag, in the order given.
 QStringList localFiles(const QMimeData* mime)
@@ -95,7 +77,7 @@ TForm1::TForm1(const Options& options, QWidget* parent)
     setWindowTitle(QString::fromLatin1(HeaderLabels::title));
     setFont(widgets::designFont());
 
-    buildMenus();
+    buildMenus(menuBar(), this);
     client_ = new QWidget(this);
     setCentralWidget(client_);
     buildToolBar();
@@ -141,91 +123,15 @@ TForm1::~TForm1()
     delete client_;
 }
 
-void TForm1::buildMenus()
-{
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = menuBar()->addMenu(tr("ファイル"));
-    FileOpen = File1->addAction(tr("開く"));
-    FileSave = File1->addAction(tr("保存"));
-    FileSave->setEnabled(false);
-    Close1 = File1->addAction(tr("閉じる"));
-    Close1->setEnabled(false);
-    Exit1 = File1->addAction(tr("終了"));
-
-    N1 = menuBar()->addMenu(tr("接続", "menu"));
-    Set = N1->addAction(tr("設定"));
-    Connect = N1->addAction(tr("接続"));
-    Quit = N1->addAction(tr("切断"));
-
-    Tool1 = menuBar()->addMenu(tr("ツール"));
-    SetautoRun = Tool1->addAction(tr("自動実行設定"));
-    AutoRun = Tool1->addAction(tr("実行"));
-    panel1 = Tool1->addAction(QStringLiteral("PanelControl"));
-    TrafficLog1 = Tool1->addAction(tr("通信ログ"));
-    // Named in both languages, so it is found whichever is in use.
-    Language1 = Tool1->addMenu(QStringLiteral("Language / 言語"));
-    Language1->setObjectName(QStringLiteral("Language1"));
-    LanguageJa = Language1->addAction(QStringLiteral("日本語"));
-    LanguageEn = Language1->addAction(QStringLiteral("English"));
-    auto* languages = new QActionGroup(this);
-    for (QAction* a : {LanguageJa, LanguageEn}) {
-        a->setCheckable(true);
-        languages->addAction(a);
-    }
-
-    Help1 = menuBar()->addMenu(tr("ヘルプ"));
-    Help2 = Help1->addAction(tr("ヘルプ"));
-    About1 = Help1->addAction(tr("バージョン情報"));
-
-    // The usual keys, the captions as designed. They reach their items from
-    // every window of the program (保存 and 閉じる act on a viewer, which is
-    // then the window in front); a disabled item or a locked menu takes its
-    // key with it.
-    const auto key = [](QAction* item, const QKeySequence& sequence) {
-        item->setShortcut(sequence);
-        item->setShortcutContext(Qt::ApplicationShortcut);
-    };
-    key(FileOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
-    key(FileSave, QKeySequence(Qt::CTRL | Qt::Key_S));
-    key(Close1, QKeySequence(Qt::CTRL | Qt::Key_W));
-    key(Exit1, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    key(Help2, QKeySequence(Qt::Key_F1));
-}
-
 void TForm1::buildToolBar()
 {
-    ToolBar1 = new QToolBar(client_);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setGeometry(0, 0, designWidth, toolBarHeight);
-
-    // Items join the lists only by the rules of the lists' owners, never
-    // because Enter was pressed; typed text stays exactly as typed.
-    const auto editableCombo = [this](const QString& name, int width) {
-        auto* box = new widgets::DropDownCombo(ToolBar1);
-        box->setObjectName(name);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setCompleter(nullptr);
-        box->setFixedWidth(width);
-        // Files dropped here are the window's business, not text to insert.
-        box->lineEdit()->setAcceptDrops(false);
-        ToolBar1->addWidget(box);
-        return box;
-    };
-    Address = editableCombo(QStringLiteral("Address"), 140);
-    Address->setAccessibleName(tr("アドレス"));
-    ConnectBtn = toolButton(QStringLiteral("ConnectBtn"), QStringLiteral(":/images/connect.png"),
-                            tr("接続"), ToolBar1);
-    ToolBar1->addSeparator();
-    AutoFile = editableCombo(QStringLiteral("AutoFile"), 180);
-    AutoFile->setAccessibleName(tr("自動実行ファイル"));
-    AutoButton = toolButton(QStringLiteral("AutoButton"), QStringLiteral(":/images/autorun.png"),
-                            tr("実行"), ToolBar1);
-    ToolStop = toolButton(QStringLiteral("ToolStop"), QStringLiteral(":/images/stop.png"),
-                          tr("停止"), ToolBar1);
+    auto* bar = new MainToolBar(client_, designWidth);
+    ToolBar1 = bar;
+    Address = bar->Address;
+    ConnectBtn = bar->ConnectBtn;
+    AutoFile = bar->AutoFile;
+    AutoButton = bar->AutoButton;
+    ToolStop = bar->ToolStop;
 }
 
 void TForm1::buildLabels()
@@ -261,8 +167,6 @@ void TForm1::buildPages()
     DispPanel->move(0, panelTop);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::pageChanged);
-    connect(ListPanel, &setupfiles::SetupFilesPanel::KXSplitterMoved, this,
-            &TForm1::KXSplitterMoved);
 }
 
 void TForm1::bindCore()
@@ -325,10 +229,10 @@ void TForm1::showProgress()
 
 void TForm1::watchMousePresses()
 {
+    // The setup-file page watches its own.
     for (QWidget* w : {KXPanel, static_cast<QWidget*>(PageControl1),
                        static_cast<QWidget*>(PageControl1->tabBar()), TabSheet1,
-                       static_cast<QWidget*>(ListPanel), static_cast<QWidget*>(ToolBar1),
-                       ListPanel->FileList->viewport(), ListPanel->KXList->viewport()})
+                       static_cast<QWidget*>(ToolBar1)})
         w->installEventFilter(this);
 }
 
@@ -340,7 +244,6 @@ void TForm1::FormCreate()
         w->resize(KXPanel->width(), KXPanel->height() - w->y());
     ListPanel->setKXListWidth(ListPanel->width() / 3);
     ListPanel->KXSplitter->setMinSize(ListPanel->width() / 4);
-    KXSplitterMoved();
 }
 
 void TForm1::FormResize()
@@ -350,17 +253,8 @@ void TForm1::FormResize()
     for (QWidget* w : {static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(ListPanel),
                        static_cast<QWidget*>(DispPanel)})
         w->resize(KXPanel->width(), KXPanel->height() - w->y());
-    KXSplitterMoved();
     QListWidget* list = DispPanel->DirectoryList;
     list->resize(list->width(), qMax(0, DispPanel->height() - directoryListMargin));
-}
-
-// The two buttons stand above the file list.
-void TForm1::KXSplitterMoved()
-{
-    const int left = ListPanel->FileList->x();
-    ListPanel->SortBut->move(left, ListPanel->SortBut->y());
-    ListPanel->UpdataBut->move(left + ListPanel->SortBut->width(), ListPanel->UpdataBut->y());
 }
 
 bool TForm1::PageControl1Changing() const
@@ -392,7 +286,7 @@ void TForm1::pageChanged(int index)
 
 void TForm1::FormMouseDown()
 {
-    ListPanel->renameEdit->hide();
+    ListPanel->FormMouseDown();
 }
 
 // Our own viewer: a desktop seldom has a program for a .HLP file.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainMenus.h"
 #include "core/Core.h"
 
 #include <QMainWindow>
@@ -57,9 +58,9 @@ struct FormOptions {
 };
 
 // The main window: tool bar, identification and status labels, the two
-// pages, menus and status bar. It owns the core, shows its state and hands
-// it every event; the decisions are the core's.
-class TForm1 : public QMainWindow
+// pages, menus (MainMenus: the items by their designed names) and status bar. It owns the core,
+// shows its state and hands it every event; the decisions are the core's.
+class TForm1 : public QMainWindow, public MainMenus
 {
     Q_OBJECT
 public:
@@ -124,33 +125,12 @@ public:
     // queue, a capture series, a slow picture.
     QProgressBar* ProgressBar1;
 
-    QMenu* File1;
-    QAction* FileOpen;
-    QAction* FileSave;
-    QAction* Close1;
-    QAction* Exit1;
-    QMenu* N1;
-    QAction* Set;
-    QAction* Connect;
-    QAction* Quit;
-    QMenu* Tool1;
-    QAction* SetautoRun;
-    QAction* AutoRun;
-    QAction* panel1;
-    QAction* TrafficLog1; // "通信ログ"
-    QMenu* Language1;     // "Language / 言語"
-    QAction* LanguageJa;
-    QAction* LanguageEn;
-    QMenu* Help1;
-    QAction* Help2;
-    QAction* About1;
-
     void FormCreate();
     void FormResize();
-    void KXSplitterMoved();
     bool PageControl1Changing() const;
     void PageControl1Change();
-    // Any mouse press on the window and its panels ends a rename unapplied.
+    // Any mouse press on the window and its panels ends a rename unapplied
+    // (the setup-file page hears its own presses).
     void FormMouseDown();
     void Help2Click();
     void File1Click();
@@ -177,7 +157,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildMenus();
     void buildToolBar();
     void buildLabels();
     void buildPages();

@@ -1,6 +1,6 @@
 rz_sources(RZ_UI_SOURCES
-  Application AutoRunBinding CloseOnSignal HeaderLabels HelpViewer StartUp TForm1 Translation
-  TTrafficLog WidgetOperator
+  Application AutoRunBinding CloseOnSignal HeaderLabels HelpViewer MainMenus MainToolBar StartUp
+  TForm1 Translation TTrafficLog WidgetOperator
 )
 
 # The help file stands beside the program in the build tree; an installed

@@ -3,7 +3,7 @@
 #include "panel/PanelConversions.h"
 #include "panel/PanelFile.h"
 #include "panel/PanelLists.h"
-#include "widgets/SpinValueText.h"
+#include "values/SpinValueText.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +64,7 @@ ChannelView viewChannel(const ChannelSettings& ch, int c)
 
 QString withUnit(double value, int decimals, const QString& unit, const QLocale& locale)
 {
-    return widgets::formatSpinValue(value, decimals, locale) + QLatin1Char(' ') + unit;
+    return values::formatSpinValue(value, decimals, locale) + QLatin1Char(' ') + unit;
 }
 
 struct Builder {

@@ -32,6 +32,11 @@ QComboBox* list(const QString& name, const QStringList& items, QWidget* parent,
     return box;
 }
 
+void setListPosition(QComboBox* box, int position)
+{
+    box->setCurrentIndex(position < box->count() ? position : -1);
+}
+
 QToolButton* speedButton(const QString& name, const QString& text, QWidget* parent,
                          const QRect& geometry)
 {

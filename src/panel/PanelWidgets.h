@@ -22,6 +22,9 @@ namespace rz::panel
 QLabel* label(const QString& text, QWidget* parent, const QRect& geometry, bool bold = false);
 QComboBox* list(const QString& name, const QStringList& items, QWidget* parent,
                 const QRect& geometry);
+// A list position from the record; one the list does not have leaves no
+// selection (and no change event runs).
+void setListPosition(QComboBox* box, int position);
 // A button that stays down when pressed.
 QToolButton* speedButton(const QString& name, const QString& text, QWidget* parent,
                          const QRect& geometry);

@@ -26,14 +26,16 @@ namespace rz::panel
 {
 
 class ChannelPanel;
-class PanelExchange;
 class DisplayPanel;
+class ModePanel;
+class PanelExchange;
 class TimeTriggerPanel;
 
 // "PanelControl": the instrument's front panel, modeless. It shows the panel
-// file fetched by the exchange, stores every change into its record at once
-// (offsets, trigger level and intensities at SET) and sends the record back.
-// Channels are numbered 0-3 for CH1-CH4.
+// file fetched by the exchange and sends its record back. Its sections show
+// the record and store each change into it at once (offsets, trigger level
+// and intensities at SET); the window keeps the record and the rules that
+// join the sections. Channels are numbered 0-3 for CH1-CH4.
 class TPanelControl : public QWidget
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ public:
     // the work file; an open one is only brought to the front.
     void showPanelWindow();
 
+    // The designed names of the controls, for tests and assistive tools.
+    // CH1-CH4 are the window's; the sections own the rest and handle them.
     std::array<QPushButton*, kChannelCount> CH;
     std::array<ChannelPanel*, kChannelCount> Panel;
     QToolButton* ADD;
@@ -90,36 +94,14 @@ public:
     void FormShow();
     void fillControls();
 
+    // The rules that join the sections: a channel's on/off button sits
+    // above its section, and the trigger source's V/div and offset set the
+    // level's scale and limits.
     void CHnClick(int channel);
     void setChannelState(int channel, bool on);
-    void VDIV_CnChange(int channel);
-    void VDIV_CnDropDown(int channel);
     void Offset_CnChange(int channel);
-    void DC_CnClick(int channel);
-    void AC_CnClick(int channel);
-    void Cupl1M_CnClick(int channel);
-    void Cupl50_CnClick(int channel);
-    void GND_CnClick(int channel);
-    void ADDClick();
-    void INVClick();
-
-    void ModeChange();
-    void SweepModeChange();
-    void ALTClick();
-    void CHOPClick();
-    void BWLChange();
-
-    void Select_AClick();
-    void Select_BClick();
-    void TDIV_AChange();
-    void TDIV_BChange();
     void TrigsourceAChange();
-    void TrigModeAChange();
-    void TrigCuplAChange();
-    void TrigCuplTVChange();
     void TrigLevelAChange();
-    void SlopeMClick();
-    void SlopePClick();
 
     void SETUPClick();
     void CancelClick();
@@ -135,26 +117,19 @@ private:
     void buildTriggerPanel();
     void buildDisplayPanel();
     void buildButtons();
-    void connectChannel(int channel);
     void connectControls();
 
-    // The offset edit of a channel set up for its V/div and showing the
-    // stored count; blank when the V/div has no scale.
-    void showOffset(int channel);
-    // Offset edit -> record.
-    void storeOffset(int channel);
     // Trigger level edit -> record.
     void storeLevel();
-    void setInput50(int channel, bool fiftyOhm);
     void setChannelFont(int channel, bool on);
     void showLevel(const LevelView& view);
     void applyLevelLimits();
     bool levelInVolts() const;
     void levelTextChanged();
     void levelEditFinished();
-    void setSelectA(bool a);
 
     PanelExchange& exchange_;
+    ModePanel* mode_ = nullptr;
     TimeTriggerPanel* timeTrigger_ = nullptr;
     DisplayPanel* display_ = nullptr;
     link::Operator& op_;

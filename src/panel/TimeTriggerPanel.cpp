@@ -2,17 +2,33 @@
 
 #include "panel/PanelConversions.h"
 #include "panel/PanelLists.h"
+#include "panel/PanelSettings.h"
 #include "panel/PanelWidgets.h"
-#include "widgets/Cspinedit_f.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace rz::panel
 {
 
-TimeTriggerPanel::TimeTriggerPanel(QWidget* parent) : QFrame(parent)
+namespace
+{
+
+constexpr int kTvMode = 1; // "TV" in TrigModeA
+
+// A list's position into a field, kept when the list has no selection.
+void storePosition(const QComboBox* box, quint8& field, int offset = 0)
+{
+    if (box->currentIndex() >= 0) field = quint8(box->currentIndex() + offset);
+}
+
+} // namespace
+
+TimeTriggerPanel::TimeTriggerPanel(PanelSettings& record, QWidget* parent)
+    : QFrame(parent), record_(record)
 {
     setObjectName(QStringLiteral("TimePanel"));
     setFrameShape(QFrame::StyledPanel);
@@ -56,6 +72,98 @@ TimeTriggerPanel::TimeTriggerPanel(QWidget* parent) : QFrame(parent)
     SlopeM =
         speedButton(QStringLiteral("SlopeM"), QStringLiteral("－"), this, QRect(250, 136, 40, 24));
     group(SlopeP, SlopeM);
+
+    onDown(Select_A, this, &updating_, [this] { Select_AClick(); });
+    onDown(Select_B, this, &updating_, [this] { Select_BClick(); });
+    connect(TDIV_A, &QComboBox::activated, this, &TimeTriggerPanel::TDIV_AChange);
+    connect(TDIV_B, &QComboBox::activated, this, &TimeTriggerPanel::TDIV_BChange);
+    connect(TrigModeA, &QComboBox::activated, this, &TimeTriggerPanel::TrigModeAChange);
+    connect(TrigCuplA, &QComboBox::activated, this, &TimeTriggerPanel::TrigCuplAChange);
+    connect(TrigCuplTV, &QComboBox::activated, this, &TimeTriggerPanel::TrigCuplTVChange);
+    onDown(SlopeM, this, &updating_, [this] { SlopeMClick(); });
+    onDown(SlopeP, this, &updating_, [this] { SlopePClick(); });
+}
+
+void TimeTriggerPanel::show(const PanelSettings& settings)
+{
+    QScopedValueRollback<bool> guard(updating_, true);
+    setListPosition(TrigCuplA, settings.trigCoupling);
+    setListPosition(TrigCuplTV, settings.tvCoupling);
+    setListPosition(TrigModeA, settings.trigMode);
+    setListPosition(TrigsourceA, settings.trigSource);
+    TrigModeAChange();
+    // After the mode: in TV mode the slope is the TV slope as well.
+    settings.slopeMinus == 1 ? SlopeMClick() : SlopePClick();
+    settings.selectB == 1 ? Select_BClick() : Select_AClick();
+    setListPosition(TDIV_A, tdivPosition(settings.tdivA, TDIV_A->count()));
+    setListPosition(TDIV_B, tdivPosition(settings.tdivB, TDIV_B->count()));
+}
+
+void TimeTriggerPanel::store(PanelSettings& settings) const
+{
+    settings.selectB = Select_B->isChecked() ? 1 : 0;
+    storePosition(TDIV_A, settings.tdivA, 1);
+    storePosition(TDIV_B, settings.tdivB, 1);
+    storePosition(TrigModeA, settings.trigMode);
+    storePosition(TrigsourceA, settings.trigSource);
+    storePosition(TrigCuplA, settings.trigCoupling);
+    storePosition(TrigCuplTV, settings.tvCoupling);
+    settings.slopeMinus = SlopeM->isChecked() ? 1 : 0;
+}
+
+void TimeTriggerPanel::Select_AClick()
+{
+    showSelectA(true);
+    record_.selectB = 0;
+}
+
+void TimeTriggerPanel::Select_BClick()
+{
+    showSelectA(false);
+    record_.selectB = 1;
+}
+
+void TimeTriggerPanel::TDIV_AChange()
+{
+    storePosition(TDIV_A, record_.tdivA, 1);
+}
+
+void TimeTriggerPanel::TDIV_BChange()
+{
+    storePosition(TDIV_B, record_.tdivB, 1);
+}
+
+void TimeTriggerPanel::TrigModeAChange()
+{
+    storePosition(TrigModeA, record_.trigMode);
+    showTvMode(TrigModeA->currentIndex() == kTvMode);
+}
+
+void TimeTriggerPanel::TrigCuplAChange()
+{
+    storePosition(TrigCuplA, record_.trigCoupling);
+}
+
+void TimeTriggerPanel::TrigCuplTVChange()
+{
+    storePosition(TrigCuplTV, record_.tvCoupling);
+}
+
+void TimeTriggerPanel::SlopeMClick()
+{
+    setSlopeMinus(true);
+}
+
+void TimeTriggerPanel::SlopePClick()
+{
+    setSlopeMinus(false);
+}
+
+void TimeTriggerPanel::setSlopeMinus(bool minus)
+{
+    (minus ? SlopeM : SlopeP)->setChecked(true);
+    record_.slopeMinus = minus ? 1 : 0;
+    if (TrigModeA->currentIndex() == kTvMode) record_.tvSlopeMinus = minus ? 1 : 0;
 }
 
 void TimeTriggerPanel::showSelectA(bool a)

@@ -65,7 +65,7 @@ SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWi
 
     KXSplitter = new SplitterBar(this);
     KXSplitter->setObjectName(QStringLiteral("KXSplitter"));
-    connect(KXSplitter, &SplitterBar::dragged, this, &SetupFilesPanel::splitterDragged);
+    connect(KXSplitter, &SplitterBar::dragged, this, &SetupFilesPanel::KXSplitterMoved);
 
     FileList = new QListView(this);
     FileList->setObjectName(QStringLiteral("FileList"));
@@ -91,6 +91,8 @@ SetupFilesPanel::SetupFilesPanel(QStringListModel& files, QWidget* parent) : QWi
 
     KXList->installEventFilter(this);
     FileList->installEventFilter(this);
+    KXList->viewport()->installEventFilter(this);
+    FileList->viewport()->installEventFilter(this);
 }
 
 SetupFilesPanel::~SetupFilesPanel()
@@ -375,10 +377,14 @@ void SetupFilesPanel::renameEnded()
 }
 
 // Keys of the tree and the list go to the handlers of the mouse's ways.
-// The rename field hidden by anything but the core (a mouse press
-// elsewhere): the rename is abandoned.
+// A press on either ends a rename before the view takes it. The rename
+// field hidden by anything but the core (a mouse press elsewhere): the
+// rename is abandoned.
 bool SetupFilesPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == KXList->viewport() || watched == FileList->viewport()))
+        FormMouseDown();
     if ((watched == KXList || watched == FileList) && event->type() == QEvent::KeyPress &&
         pageKeyPressed(watched, static_cast<QKeyEvent*>(event)))
         return true;
@@ -393,6 +399,17 @@ bool SetupFilesPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void SetupFilesPanel::FormMouseDown()
+{
+    renameEdit->hide();
+}
+
+void SetupFilesPanel::mousePressEvent(QMouseEvent* event)
+{
+    FormMouseDown();
+    QWidget::mousePressEvent(event);
+}
+
 void SetupFilesPanel::setKXListWidth(int width)
 {
     KXList->resize(qMax(0, width), KXList->height());
@@ -405,7 +422,8 @@ void SetupFilesPanel::resizeEvent(QResizeEvent*)
 }
 
 // The tree keeps its width along the left edge; the splitter stands one
-// pixel to its right; the file list fills the rest below the buttons.
+// pixel to its right; the file list fills the rest below the buttons, which
+// stand side by side over its left edge.
 void SetupFilesPanel::alignControls()
 {
     KXList->setGeometry(0, 0, KXList->width(), height());
@@ -414,9 +432,11 @@ void SetupFilesPanel::alignControls()
     const int listLeft = splitterLeft + splitterWidth;
     FileList->setGeometry(listLeft, buttonRowHeight, qMax(0, width() - listLeft),
                           qMax(0, height() - buttonRowHeight));
+    SortBut->move(listLeft, SortBut->y());
+    UpdataBut->move(listLeft + SortBut->width(), UpdataBut->y());
 }
 
-void SetupFilesPanel::splitterDragged(int x)
+void SetupFilesPanel::KXSplitterMoved(int x)
 {
     const int minSize = KXSplitter->minSize();
     const int widest = width() - 1 - splitterWidth - minSize;
@@ -425,7 +445,6 @@ void SetupFilesPanel::splitterDragged(int x)
     if (wanted < minSize) wanted = minSize;
     if (wanted == KXList->width()) return;
     setKXListWidth(wanted);
-    emit KXSplitterMoved();
 }
 
 } // namespace rz::setupfiles

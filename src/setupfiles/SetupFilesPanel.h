@@ -85,20 +85,22 @@ public:
     void Rename1Click();
     // Enter in the rename field.
     void renameEditKeyDown();
-
-signals:
-    // The splitter was dragged and the controls placed anew.
-    void KXSplitterMoved();
+    // A mouse press anywhere on the page or around it (the main window
+    // forwards its own) ends a rename unapplied.
+    void FormMouseDown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTree();
     void buildPopupMenu();
+    // The tree, the splitter, the file list and the buttons above it.
     void alignControls();
-    void splitterDragged(int x);
+    // The splitter dragged to x: the tree takes the width, within bounds.
+    void KXSplitterMoved(int x);
     void KXListSelectionChanged();
     void FileListSelectionChanged();
     void showSelectedNode();

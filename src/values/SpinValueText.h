@@ -8,7 +8,7 @@
 
 // Text rules of the floating-point spin edit, kept apart from the widget so
 // they can be checked without one.
-namespace rz::widgets
+namespace rz::values
 {
 
 // `sense` digits after the decimal point, the value rounded to at most four
@@ -27,4 +27,4 @@ double clampSpinValue(double value, double minimum, double maximum);
 // locale's decimal separator and control characters other than Enter.
 bool isSpinEditChar(QChar c, const QLocale& locale);
 
-} // namespace rz::widgets
+} // namespace rz::values

@@ -1,11 +1,11 @@
-#include "widgets/SpinValueText.h"
+#include "values/SpinValueText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-namespace rz::widgets
+namespace rz::values
 {
 
 namespace
@@ -99,4 +99,4 @@ bool isSpinEditChar(QChar c, const QLocale& locale)
     return s == locale.decimalPoint() || s == locale.negativeSign() || s == locale.positiveSign();
 }
 
-} // namespace rz::widgets
+} // namespace rz::values

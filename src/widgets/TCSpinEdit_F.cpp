@@ -1,6 +1,6 @@
-#include "widgets/Cspinedit_f.h"
+#include "widgets/TCSpinEdit_F.h"
 
-#include "widgets/SpinValueText.h"
+#include "values/SpinValueText.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -58,8 +58,8 @@ void TCSpinEdit_F::SetSense(int digits)
 double TCSpinEdit_F::GetValue_F()
 {
     if (text().isEmpty() || text() == QLatin1String("-")) setText(QStringLiteral("0"));
-    if (const auto value = parseSpinValue(text(), locale())) return *value;
-    setText(formatSpinValue(m_minValue, m_sense, locale()));
+    if (const auto value = values::parseSpinValue(text(), locale())) return *value;
+    setText(values::formatSpinValue(m_minValue, m_sense, locale()));
     return m_minValue;
 }
 
@@ -67,12 +67,12 @@ void TCSpinEdit_F::SetValue_F(double value)
 {
     const double shown = CheckValue_F(value);
     if (!std::isfinite(shown)) return; // nothing sensible to show; keep the text
-    setText(formatSpinValue(shown, m_sense, locale()));
+    setText(values::formatSpinValue(shown, m_sense, locale()));
 }
 
 double TCSpinEdit_F::CheckValue_F(double value) const
 {
-    return clampSpinValue(value, m_minValue, m_maxValue);
+    return values::clampSpinValue(value, m_minValue, m_maxValue);
 }
 
 void TCSpinEdit_F::UpClick()
@@ -105,7 +105,7 @@ bool TCSpinEdit_F::acceptsKey(const QKeyEvent* event) const
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return false;
     const QString typed = event->text();
     for (QChar c : typed) {
-        if (!isSpinEditChar(c, locale())) return false;
+        if (!values::isSpinEditChar(c, locale())) return false;
         if (!m_editorEnabled && (c.unicode() >= 0x20 || c == u'\b')) return false;
     }
     if (!m_editorEnabled &&
