@@ -81,7 +81,7 @@ public:
         const double ms = double(t.nsecsElapsed()) / 1e6 / pictures_;
         series().StopClick();
         auto& s = core_.session();
-        if (!waitUntil([&] { return s.flags.captureIdle; }, 10000)) return -1;
+        if (!waitUntil([&] { return series().idle(); }, 10000)) return -1;
         return ms;
     }
 

@@ -234,7 +234,7 @@ int main(int argc, char** argv)
         captureName.constData(), [&] { core.capture().CDSPClick(); },
         [&] {
             if (shown >= pictures) core.capture().StopClick();
-            return shown >= pictures && s.flags.captureIdle && linkQuiet(core);
+            return shown >= pictures && core.capture().idle() && linkQuiet(core);
         },
         pictures * 10000);
     printResult(capture);

@@ -269,7 +269,7 @@ void SideFilesTest::readOnlyProgramFolder()
         QSignalSpy pictures(&t.core->capture(), &rz::capture::CaptureSeries::pictureCompleted);
         t.core->capture().CDSPClick();
         QVERIFY(
-            waitFor([&] { return pictures.size() == 1 && t.session().flags.captureIdle; }, 20000));
+            waitFor([&] { return pictures.size() == 1 && t.core->capture().idle(); }, 20000));
         const QString picture = pictures.first().first().toString();
         QCOMPARE(picture, files.scratchFolder() + QStringLiteral("bmpfile.bmp"));
         QCOMPARE(readFile(picture), t.sim->screenBitmap());
@@ -326,7 +326,7 @@ void SideFilesTest::writableProgramFolderKeepsEverythingBeside()
         QSignalSpy pictures(&t.core->capture(), &rz::capture::CaptureSeries::pictureCompleted);
         t.core->capture().CDSPClick();
         QVERIFY(
-            waitFor([&] { return pictures.size() == 1 && t.session().flags.captureIdle; }, 20000));
+            waitFor([&] { return pictures.size() == 1 && t.core->capture().idle(); }, 20000));
         QCOMPARE(pictures.first().first().toString(),
                  p.programFolder() + QStringLiteral("scratch/bmpfile.bmp"));
         QCOMPARE(t.core->helpFilePath(), p.programFolder() + QStringLiteral("DARir.HLP"));

@@ -16,7 +16,53 @@ PanelExchange::PanelExchange(link::Session& session, autorun::StepRunner& runner
       programPath_(QCoreApplication::applicationFilePath())
 {
     connect(&runner_, &autorun::StepRunner::internalSequenceFinished, this,
-            &PanelExchange::showPanelWindow);
+            &PanelExchange::sequenceFinished);
+    connect(&runner_, &autorun::StepRunner::internalSequenceStopped, this,
+            &PanelExchange::sequenceStopped);
+}
+
+void PanelExchange::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+bool PanelExchange::start(State state, const QStringList& lines)
+{
+    const link::Refusal why = s_.mayStart(link::OperationKind::Panel);
+    if (why != link::Refusal::None) {
+        emit finished(link::OperationResult::refused(link::OperationKind::Panel, why));
+        return false;
+    }
+    fetchStartedLast_ = state == State::Fetching;
+    s_.take(link::OperationKind::Panel);
+    setState(state);
+    runner_.startInternalSequence(lines);
+    return true;
+}
+
+void PanelExchange::end(const link::OperationResult& result)
+{
+    if (state_ == State::Idle) return;
+    setState(State::Idle);
+    s_.release(link::OperationKind::Panel);
+    emit finished(result);
+}
+
+void PanelExchange::sequenceFinished()
+{
+    end(link::OperationResult::done(link::OperationKind::Panel));
+    emit showPanelWindow();
+}
+
+void PanelExchange::sequenceStopped()
+{
+    using link::OperationResult;
+    // The runner's status names the line that failed.
+    end(s_.flags.connected
+            ? OperationResult::instrumentError(link::OperationKind::Panel, s_.status())
+            : OperationResult::linkLost(link::OperationKind::Panel));
 }
 
 QString PanelExchange::panelWorkFile() const
@@ -45,35 +91,26 @@ QStringList PanelExchange::sendLines() const
             QStringLiteral("RECALL -I PANELSET.set \n")};
 }
 
-bool PanelExchange::mayStart() const
-{
-    const auto& f = s_.flags;
-    // A sort owns the link as a capture series does.
-    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && f.sortPhase == 0 &&
-           !f.stepsRunning;
-}
-
 bool PanelExchange::panel1Click()
 {
     // A sequence already running (a send-back under way) is never interrupted.
-    if (!mayStart()) return false;
-    fetchStartedLast_ = true;
-    runner_.startInternalSequence(fetchLines());
-    return true;
+    return start(State::Fetching, fetchLines());
 }
 
 bool PanelExchange::sendBack(const PanelSettings& settings)
 {
     const QString sendFile = panelSendFile();
-    if (sendFile.isEmpty() || !writePanelFile(settings, QFileInfo(sendFile).path())) return false;
+    if (sendFile.isEmpty() || !writePanelFile(settings, QFileInfo(sendFile).path())) {
+        emit finished(link::OperationResult::refused(link::OperationKind::Panel,
+                                                     link::Refusal::LocalFile, sendFile));
+        return false;
+    }
     // An upload in the middle of a capture series or a run would take over
     // replies meant for them.
-    if (!mayStart()) {
+    if (!start(State::Sending, sendLines())) {
         s_.op().beep();
         return false;
     }
-    fetchStartedLast_ = false;
-    runner_.startInternalSequence(sendLines());
     return true;
 }
 

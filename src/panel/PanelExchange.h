@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Operation.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,9 +38,16 @@ public:
     // The program's path the work file is named after (tests move it).
     void setProgramPath(const QString& path) { programPath_ = path; }
 
-    // Menu "PanelControl" and the window's REREAD: starts the fetch unless
-    // the older command set is in use, the link is down or busy, or a
-    // capture series runs. Returns whether it started.
+    enum class State {
+        Idle,
+        Fetching, // SAVE -I PANELSET.set, then GET into the work file
+        Sending,  // SET from the send file, then RECALL
+    };
+    Q_ENUM(State)
+    State state() const { return state_; }
+
+    // Menu "PanelControl" and the window's REREAD: starts the fetch when
+    // the link may take it (Session::mayStart). Returns whether it started.
     bool panel1Click();
     // The window's record: written to panelSendFile, then uploaded and
     // recalled. Nothing is sent when the file cannot be written; refused
@@ -59,13 +68,19 @@ signals:
     // A sequence has run to its end: the window is to be shown (and read
     // the work file when it was hidden).
     void showPanelWindow();
+    void stateChanged(rz::panel::PanelExchange::State state);
+    // Once per fetch or send-back asked for, also when refused at once.
+    void finished(const rz::link::OperationResult& result);
 
 private:
-    // The link is free for a sequence: newer command set, connected, no
-    // receive, capture series or run under way.
-    bool mayStart() const;
+    bool start(State state, const QStringList& lines);
+    void setState(State state);
+    void end(const link::OperationResult& result);
+    void sequenceFinished();
+    void sequenceStopped();
 
     link::Session& s_;
+    State state_ = State::Idle;
     autorun::StepRunner& runner_;
     QString programPath_;
     bool fetchStartedLast_ = false;
