@@ -157,7 +157,8 @@ struct Chaos {
     bool locked() const
     {
         const auto& f = t.core->session().flags;
-        return f.stepsRunning || f.sortPhase != 0 || !t.core->capture().idle() || f.renameInProgress;
+        return f.stepsRunning || f.sortPhase != 0 || !t.core->capture().idle() ||
+               f.renameInProgress;
     }
 
     void selectSomeRow()
@@ -349,7 +350,7 @@ void ChaosTest::chaos()
                                             .arg(done.join(QLatin1String(", ")))
                                             .arg(s.flags.stepsRunning)
                                             .arg(s.flags.sortPhase)
-                                            .arg(!t.core->capture().idle())
+                                            .arg(!c.t.core->capture().idle())
                                             .arg(s.flags.renameInProgress)));
     }
     qDebug("seed %llu: %lld commands for %s", static_cast<unsigned long long>(seed),
