@@ -24,7 +24,6 @@
 #include <QDirIterator>
 #include <QEventLoop>
 
-
 #include <cstdlib>
 #include <memory>
 
@@ -175,8 +174,7 @@ private:
         for (int i = 0; i < 100000; ++i) {
             // A fixed pause holds the reads until its timer; wait for it
             // rather than spin.
-            if (s.sequenceWaiting())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (s.sequenceWaiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
             if (!s.linkOpen() || (s.bytesWaiting() == 0 && !s.sequenceWaiting())) break;
             check(i + 1 < 100000, "the receives never end");

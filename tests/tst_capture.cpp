@@ -51,8 +51,7 @@ int requests(SimCore& t)
 bool seriesIdle(SimCore& t)
 {
     return waitFor([&] {
-        return t.core->capture().idle() &&
-               t.session().replyHandler() == ReplyHandler::ignoreReply;
+        return t.core->capture().idle() && t.session().replyHandler() == ReplyHandler::ignoreReply;
     });
 }
 

@@ -70,8 +70,7 @@ void StepRunner::AutoRunClick()
     // A capture series owns the link until its last picture, a sort until
     // its files are back, a command until its last piece: the run's replies
     // would be theirs.
-    if (s.owner() == link::OperationKind::Capture || s.flags.sortPhase != 0 ||
-        !s.flags.linkIdle) {
+    if (s.owner() == link::OperationKind::Capture || s.flags.sortPhase != 0 || !s.flags.linkIdle) {
         s.op().beep();
         return;
     }

@@ -374,7 +374,8 @@ void CaptureSeries::completePicture()
     if (writeFailed_) {
         // A short file is no picture: nothing is shown and the series ends.
         reportCutShort();
-        endCaptureSeries(result(Outcome::Refused, captureNames_[captureIndex_], Refusal::LocalFile));
+        endCaptureSeries(
+            result(Outcome::Refused, captureNames_[captureIndex_], Refusal::LocalFile));
         return;
     }
     if (saving_) savedPictures_ << captureNames_[captureIndex_];

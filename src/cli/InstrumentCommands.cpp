@@ -274,13 +274,15 @@ int InstrumentCommands::connectInstrument()
     c.setAddress(address_);
     link::Session& s = core_->session();
     const bool ok = waitForResult(
-        [&](QObject& scope, const std::function<void()>& finish) {
-            connect(&c, &link::Connection::finished, &scope, [finish](const link::OperationResult& r) {
-                if (r.ok()) finish();
-            });
-            c.ConnectClick();
-        },
-        kConnectSilenceMs) && s.replyHandler() == ReplyHandler::ignoreReply;
+                        [&](QObject& scope, const std::function<void()>& finish) {
+                            connect(&c, &link::Connection::finished, &scope,
+                                    [finish](const link::OperationResult& r) {
+                                        if (r.ok()) finish();
+                                    });
+                            c.ConnectClick();
+                        },
+                        kConnectSilenceMs) &&
+                    s.replyHandler() == ReplyHandler::ignoreReply;
     return ok ? Success : linkFailure(QStringLiteral("identifying the instrument"));
 }
 
@@ -981,15 +983,17 @@ int InstrumentCommands::capture()
     connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, &scope,
             [&](const QString& path) { pictures << path; });
     link::Session& s = core_->session();
-    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, &scope,
-            [&] { console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count)); });
+    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, &scope, [&] {
+        console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
+    });
     bool ok = waitForResult(
-        [&](QObject& scope, const std::function<void()>& finish) {
-            connect(&core_->capture(), &capture::CaptureSeries::finished, &scope,
-                    [finish](const link::OperationResult&) { finish(); });
-            core_->capture().CDSPClick();
-        },
-        replySilenceMs, count) && s.replyHandler() == ReplyHandler::ignoreReply;
+                  [&](QObject& scope, const std::function<void()>& finish) {
+                      connect(&core_->capture(), &capture::CaptureSeries::finished, &scope,
+                              [finish](const link::OperationResult&) { finish(); });
+                      core_->capture().CDSPClick();
+                  },
+                  replySilenceMs, count) &&
+              s.replyHandler() == ReplyHandler::ignoreReply;
     console_.endProgress();
     // A series the link cut ends as idle as a finished one.
     if (ok && pictures.size() < count && (linkLost_ || socketFailed_)) ok = false;

@@ -71,9 +71,9 @@ void Connection::end(const OperationResult& result)
 void Connection::ConnectClick()
 {
     if (!mayConnect()) {
-        emit finished(OperationResult::refused(OperationKind::Connect,
-                                               s_.flags.linkIdle ? Refusal::OtherOperation
-                                                                 : Refusal::LinkBusy));
+        emit finished(OperationResult::refused(OperationKind::Connect, s_.flags.linkIdle
+                                                                           ? Refusal::OtherOperation
+                                                                           : Refusal::LinkBusy));
         return;
     }
     if (!isDottedAddress(address_)) {

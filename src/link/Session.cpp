@@ -267,8 +267,7 @@ void Session::handOnAfterWait()
     // A reply completed by the step lets a run go on, as at the end of a
     // receive; bytes held during the wait are handled next.
     if (flags.stepsRunning && flags.stepReady && stepRunner_ && !inReceive_) stepRunner_();
-    if (!waiting_ && modalDepth_ == 0 && (readPending_ || bytesWaiting() > 0))
-        scheduleRead();
+    if (!waiting_ && modalDepth_ == 0 && (readPending_ || bytesWaiting() > 0)) scheduleRead();
 }
 
 void Session::dropSequence()
