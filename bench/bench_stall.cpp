@@ -263,8 +263,11 @@ int main(int argc, char** argv)
                      [&] { ++shown; });
     const QByteArray captureName =
         QStringLiteral("capture series of %1 pictures").arg(pictures).toLatin1();
+    // "ストップ" as the operator would press it: after the receive that
+    // completed the picture, while the next one is on its way.
     QObject::connect(&core.capture(), &rz::capture::CaptureSeries::pictureCompleted, [&] {
-        if (shown >= pictures) core.capture().StopClick();
+        if (shown == pictures)
+            QTimer::singleShot(0, &core.capture(), [&] { core.capture().StopClick(); });
     });
     const Result capture = measureUntil(
         captureName.constData(),
