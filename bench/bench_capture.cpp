@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -79,9 +81,16 @@ public:
             if (at) at(seen);
         }
         const double ms = double(t.nsecsElapsed()) / 1e6 / pictures_;
-        series().StopClick();
-        auto& s = core_.session();
-        if (!waitUntil([&] { return s.flags.captureIdle; }, 10000)) return -1;
+        // The series ends on its result.
+        if (!series().idle()) {
+            QEventLoop loop;
+            QObject::connect(&series(), &rz::capture::CaptureSeries::finished, &loop,
+                             &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            series().StopClick();
+            loop.exec();
+        }
+        if (!series().idle()) return -1;
         return ms;
     }
 

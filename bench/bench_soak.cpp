@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const auto idle = [&] {
-        return s.replyHandler() == rz::link::ReplyHandler::ignoreReply && s.flags.captureIdle &&
+        return s.replyHandler() == rz::link::ReplyHandler::ignoreReply && core.capture().idle() &&
                !core.transfer().busy();
     };
 

@@ -8,6 +8,7 @@
 #include "capture/CaptureControls.h"
 #include "capture/CaptureSeries.h"
 #include "core/Core.h"
+#include "discovery/Discovery.h"
 #include "panel/PanelExchange.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
@@ -17,12 +18,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using rz::setupfiles::SetupFileOps;
 using rz::setupfiles::Sorter;
@@ -33,6 +37,8 @@ namespace
 {
 
 const QString address = QStringLiteral("127.0.86.200");
+// The search covers a /24 of loopback addresses only.
+const QString searchRange = QStringLiteral("127.0.91.0/24");
 
 QString setupName(int i)
 {
@@ -145,6 +151,33 @@ Result measure(const char* name, const std::function<void()>& start,
     return {name, meter.stopMs(), total, ok};
 }
 
+// As measure(), ending on the operation's result signal rather than a
+// condition looked at: `start` arms `finish` and starts the operation.
+Result measureUntil(const char* name,
+                    const std::function<void(const std::function<void()>& finish)>& start,
+                    int timeoutMs)
+{
+    StallMeter meter;
+    QElapsedTimer t;
+    QEventLoop loop;
+    bool ended = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    meter.start();
+    t.start();
+    start([&] {
+        ended = true;
+        loop.quit();
+    });
+    if (!ended) {
+        deadline.start(timeoutMs);
+        loop.exec();
+    }
+    const double total = t.nsecsElapsed() / 1e6;
+    return {name, meter.stopMs(), total, ended};
+}
+
 void printResult(const Result& r)
 {
     std::printf("  %-40s longest gap %9.1f ms   (operation %8.1f ms)%s\n", r.name, r.stallMs,
@@ -230,11 +263,17 @@ int main(int argc, char** argv)
                      [&] { ++shown; });
     const QByteArray captureName =
         QStringLiteral("capture series of %1 pictures").arg(pictures).toLatin1();
-    const Result capture = measure(
-        captureName.constData(), [&] { core.capture().CDSPClick(); },
-        [&] {
-            if (shown >= pictures) core.capture().StopClick();
-            return shown >= pictures && s.flags.captureIdle && linkQuiet(core);
+    // "ストップ" as the operator would press it: after the receive that
+    // completed the picture, while the next one is on its way.
+    QObject::connect(&core.capture(), &rz::capture::CaptureSeries::pictureCompleted, [&] {
+        if (shown == pictures)
+            QTimer::singleShot(0, &core.capture(), [&] { core.capture().StopClick(); });
+    });
+    const Result capture = measureUntil(
+        captureName.constData(),
+        [&](const std::function<void()>& finish) {
+            QObject::connect(&core.capture(), &rz::capture::CaptureSeries::finished, finish);
+            core.capture().CDSPClick();
         },
         pictures * 10000);
     printResult(capture);
@@ -258,15 +297,41 @@ int main(int argc, char** argv)
     const auto scriptLog = sim.log();
 
     // (e) A panel exchange: the panel file fetched to the PC.
-    bool panelShown = false;
-    QObject::connect(&core.panelExchange(), &rz::panel::PanelExchange::showPanelWindow,
-                     [&] { panelShown = true; });
+    waitUntil([&] { return linkQuiet(core); }, 5000);
     sim.clearLog();
-    const Result panel = measure(
-        "panel exchange (fetch)", [&] { core.panelExchange().panel1Click(); },
-        [&] { return panelShown && !s.flags.stepsRunning && linkQuiet(core); }, 20000);
+    const Result panel = measureUntil(
+        "panel exchange (fetch)",
+        [&](const std::function<void()>& finish) {
+            QObject::connect(&core.panelExchange(), &rz::panel::PanelExchange::finished, finish);
+            core.panelExchange().panel1Click();
+        },
+        20000);
     printResult(panel);
     const auto panelLog = sim.log();
+
+    // (f) A search of a /24 of loopback addresses: three simulators answer,
+    // the rest refuse.
+    std::vector<std::unique_ptr<kxsim::SimHost>> found;
+    for (const char* place : {"127.0.91.10", "127.0.91.100", "127.0.91.250"}) {
+        kxsim::SimOptions o;
+        o.address = QHostAddress(QString::fromLatin1(place));
+        found.push_back(std::make_unique<kxsim::SimHost>(o));
+        if (!found.back()->start()) {
+            std::fprintf(stderr, "cannot listen on %s:5198\n", place);
+            return 1;
+        }
+    }
+    rz::discovery::Discovery discovery;
+    const QByteArray searchName = QStringLiteral("search of %1").arg(searchRange).toLatin1();
+    const Result search = measureUntil(
+        searchName.constData(),
+        [&](const std::function<void()>& finish) {
+            QObject::connect(&discovery, &rz::discovery::Discovery::finished, finish);
+            if (!discovery.start(rz::discovery::parseRanges({searchRange}))) finish();
+        },
+        120000);
+    printResult(search);
+    std::printf("    (%lld found)\n", static_cast<long long>(discovery.findings().size()));
 
     std::printf("designed pauses as the simulator saw them (ms)\n");
     std::printf("  sort:\n");
@@ -305,6 +370,6 @@ int main(int argc, char** argv)
     printPause("name to \";SAV\"", SetupFileOps::namePauseMs, gapsBefore(panelLog, ";SAV\n"));
     printPause("name to \";GET?\"", SetupFileOps::namePauseMs, gapsBefore(panelLog, ";GET?\n"));
 
-    const bool allOk = sort.ok && upload.ok && capture.ok && run.ok && panel.ok;
+    const bool allOk = sort.ok && upload.ok && capture.ok && run.ok && panel.ok && search.ok;
     return allOk ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The receive path. The input is a sequence of the operator's actions and of
-// replies from the instrument; each reply goes over a real loopback
-// connection in pieces cut where the input says, and reaches the program
-// through the session's own receive event. The actions are those the windows
+// replies from the instrument; each reply is fed to the session's socketless
+// link in pieces cut where the input says, and each piece is read and handled
+// exactly as a read from the socket. The actions are those the windows
 // offer at that moment (the page shown, the menus a run or a sort leaves),
 // so every handler gets installed in turn: identification, listing, bitmap,
 // download, upload prompt, and a run waiting for its step.
@@ -11,9 +11,8 @@
 // program's scratch area may have changed but those an operation writes
 // whole, and no numbered picture may be partial.
 //
-// The instrument end listens on an address of 127.0.0.0/8 made from the
-// process id, at the program's port, so the program connects as it always
-// does and parallel fuzzing processes do not meet.
+// No socket is opened: the address is a loopback one only so that the
+// connect's address rules hold as always.
 #include "core/Core.h"
 #include "FuzzSupport.h"
 #include "panel/PanelSettings.h"
@@ -24,14 +23,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
-
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -60,11 +51,9 @@ void check(bool ok, const char* what)
     abort();
 }
 
-// What lives for the whole process: the listening instrument end and the
-// folders with the user's files.
+// What lives for the whole process: the folders with the user's files.
 struct Fixture {
-    QTcpServer server;
-    QString address;
+    QString address = QStringLiteral("127.0.200.1");
     QString program;
     QString user;
     QMap<QString, QByteArray> userFiles;
@@ -98,17 +87,6 @@ struct Fixture {
                 .arg(user)
                 .toUtf8();
         restoreUserFiles();
-
-        const qint64 pid = QCoreApplication::applicationPid();
-        for (int attempt = 0; attempt < 50 && !server.isListening(); ++attempt) {
-            const qint64 n = pid + attempt * 7919;
-            address = QStringLiteral("127.%1.%2.%3")
-                          .arg(200 + n % 50)
-                          .arg((n >> 8) & 255)
-                          .arg(n & 255 ? n & 255 : 1);
-            server.listen(QHostAddress(address), rz::link::Session::port);
-        }
-        check(server.isListening(), "cannot listen on a loopback address");
     }
 
     void restoreUserFiles()
@@ -135,6 +113,7 @@ public:
         core_->setProgramFolder(f_.program);
         core_->connection().setAddress(f_.address);
         auto& s = session();
+        s.setSocketless(true);
         // The timers fire only when the input says so.
         s.Timer1.setInterval(never);
         s.Timer2.setInterval(never);
@@ -155,7 +134,6 @@ public:
     ~Run()
     {
         core_.reset();
-        delete peer_;
         QCoreApplication::processEvents();
         QDir(f_.program + QStringLiteral("scratch")).removeRecursively();
         for (const QString& path : filesUnder(f_.user))
@@ -177,52 +155,28 @@ private:
 
     rz::link::Session& session() { return core_->session(); }
 
-    // ConnectClick, and the instrument end takes the connection.
+    // ConnectClick, and the link opens.
     void connectLink()
     {
         auto& s = session();
         if (s.flags.connected || !s.flags.linkIdle || s.flags.stepsRunning) return;
         core_->connection().ConnectClick();
-        for (int i = 0; i < 2000 && !f_.server.hasPendingConnections(); ++i)
-            f_.server.waitForNewConnection(5);
-        check(f_.server.hasPendingConnections(), "the program did not connect");
-        delete peer_;
-        peer_ = f_.server.nextPendingConnection();
-        peer_->setParent(nullptr);
-        // Each piece leaves at once, as the instrument's would.
-        peer_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        written_ = 0;
-        for (int i = 0; i < 2000 && s.socket().state() != QAbstractSocket::ConnectedState; ++i)
-            s.socket().waitForConnected(5);
+        s.openSocketless();
         pump();
         check(s.flags.connected, "the connect event did not come");
     }
 
-    // Until the program has taken in everything the instrument sent (the
-    // system counts what arrived on the connection), and the stages it
+    // Until the program has taken in everything fed, and the stages it
     // queued have run.
     void pump()
     {
-        auto& socket = session().socket();
+        auto& s = session();
         for (int i = 0; i < 100000; ++i) {
             // A fixed pause holds the reads until its timer; wait for it
             // rather than spin.
-            if (session().sequenceWaiting())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (s.sequenceWaiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
-            if (peer_) peer_->readAll(); // what the program sends is not looked at
-            const int fd = static_cast<int>(socket.socketDescriptor());
-            if (fd < 0) break;
-            int inSystem = 0;
-            ioctl(fd, FIONREAD, &inSystem);
-            tcp_info info{};
-            socklen_t length = sizeof info;
-            getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length);
-            const bool arrived = !peer_ || peer_->state() != QAbstractSocket::ConnectedState ||
-                                 (peer_->bytesToWrite() == 0 &&
-                                  static_cast<qint64>(info.tcpi_bytes_received) >= written_);
-            if (arrived && inSystem == 0 && socket.bytesAvailable() == 0) break;
-            if (peer_ && peer_->bytesToWrite() > 0) peer_->waitForBytesWritten(0);
+            if (!s.linkOpen() || (s.bytesWaiting() == 0 && !s.sequenceWaiting())) break;
             check(i + 1 < 100000, "the receives never end");
         }
         QCoreApplication::processEvents();
@@ -231,7 +185,7 @@ private:
     // One reply, cut into pieces where the input says.
     void deliver(const QByteArray& reply)
     {
-        if (!peer_ || peer_->state() != QAbstractSocket::ConnectedState || reply.isEmpty()) return;
+        if (!session().linkOpen() || reply.isEmpty()) return;
         QList<qsizetype> cuts;
         const int count = in_.ConsumeIntegralInRange(0, 4);
         for (int i = 0; i < count; ++i)
@@ -244,8 +198,7 @@ private:
         qsizetype from = 0;
         for (qsizetype to : cuts) {
             if (to <= from) continue;
-            written_ += peer_->write(reply.mid(from, to - from));
-            peer_->flush();
+            session().receiveBytes(QByteArrayView(reply).sliced(from, to - from));
             pump();
             from = to;
         }
@@ -462,13 +415,7 @@ private:
             if (!core_->runner().locked()) core_->connection().QuitClick();
             break;
         case 24: // the instrument goes away
-            if (peer_) {
-                if (in_.ConsumeBool())
-                    peer_->abort();
-                else
-                    peer_->disconnectFromHost();
-                settle();
-            }
+            cutLink();
             break;
         default: // a timer runs out
             for (QTimer* t : {&s.Timer1, &s.Timer2}) {
@@ -483,24 +430,13 @@ private:
         pump();
     }
 
-    // The link is gone: until the program has noticed.
-    void settle()
-    {
-        auto& s = session();
-        for (int i = 0; i < 2000 && s.socket().state() != QAbstractSocket::UnconnectedState; ++i) {
-            QCoreApplication::processEvents();
-            s.socket().waitForReadyRead(1);
-        }
-        check(s.socket().state() == QAbstractSocket::UnconnectedState, "a cut link not noticed");
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
     void cutLink()
     {
-        if (!peer_) return;
-        peer_->abort();
-        settle();
+        auto& s = session();
+        s.closeSocketless();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        check(!s.linkOpen(), "a cut link not noticed");
     }
 
     // Whatever goes on ends when the link is cut under it.
@@ -518,7 +454,7 @@ private:
         const auto& fl = session().flags;
         check(!fl.stepsRunning, "a run outlives the link");
         check(fl.sortPhase == 0, "a sort outlives the link");
-        check(fl.captureIdle, "a capture outlives the link");
+        check(core_->capture().idle(), "a capture outlives the link");
         check(!fl.renameInProgress, "a rename outlives the link");
         check(!core_->transfer().busy(), "a transfer outlives the link");
     }
@@ -574,7 +510,7 @@ private:
               "a new connect does not identify");
         check(!fl.stepsRunning, "a run goes on");
         check(fl.sortPhase == 0, "a sort goes on");
-        check(fl.captureIdle, "a capture goes on");
+        check(core_->capture().idle(), "a capture goes on");
         check(!fl.renameInProgress, "a rename goes on");
         check(!core_->transfer().busy(), "a transfer goes on");
         check(core_->mayChangePage(), "pages locked");
@@ -617,8 +553,6 @@ private:
     Fixture& f_;
     FuzzOperator op_;
     std::unique_ptr<rz::core::Core> core_;
-    QTcpSocket* peer_ = nullptr;
-    qint64 written_ = 0;
     // "Display取得" is the page shown at start.
     int page_ = 1;
     bool renameField_ = false;

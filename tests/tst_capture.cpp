@@ -51,8 +51,7 @@ int requests(SimCore& t)
 bool seriesIdle(SimCore& t)
 {
     return waitFor([&] {
-        return t.session().flags.captureIdle &&
-               t.session().replyHandler() == ReplyHandler::ignoreReply;
+        return t.core->capture().idle() && t.session().replyHandler() == ReplyHandler::ignoreReply;
     });
 }
 
@@ -316,7 +315,7 @@ void CaptureTest::bothBoxesOff()
     QSignalSpy shown(&t.core->capture(), &CaptureSeries::pictureCompleted);
     t.session().flags.stepReady = false;
     t.core->capture().CDSPClick();
-    QVERIFY(!t.session().flags.captureIdle);
+    QVERIFY(!t.core->capture().idle());
     QVERIFY(seriesIdle(t));
     QCOMPARE(t.sim->received(), QByteArray(":CDSP?\n"));
     const QString scratch = t.folder() + QStringLiteral("scratch/bmpfile.bmp");
@@ -341,7 +340,7 @@ void CaptureTest::continuousUntilStop()
     QSignalSpy shown(&t.core->capture(), &CaptureSeries::pictureCompleted);
     t.core->capture().CDSPClick();
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 3, 10000);
-    QVERIFY(!t.session().flags.captureIdle);
+    QVERIFY(!t.core->capture().idle());
     t.core->capture().StopClick();
     QVERIFY(seriesIdle(t));
     const int pictures = static_cast<int>(shown.count());
@@ -492,7 +491,7 @@ void CaptureTest::highestStartNumber()
     const QString folder = configure(
         t, {.continuous = true, .save = true, .manual = true, .pages = 20, .start = 9999980});
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }, 20000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }, 20000));
     QStringList expected;
     for (int n = 9999980; n <= 9999999; ++n)
         expected << QStringLiteral("D%1.bmp").arg(n);
@@ -527,7 +526,7 @@ void CaptureTest::bitmapFromSimulator()
     // Two pictures: surplus bytes of the first must not become the second.
     const QString folder = configure(t, {.continuous = true, .save = true, .pages = 2});
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }, 20000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }, 20000));
     QCOMPARE(capturedFiles(folder), (QStringList{"D0.bmp", "D1.bmp"}));
     QCOMPARE(readFile(folder + QStringLiteral("/D0.bmp")), t.sim->screenBitmap());
     QCOMPARE(readFile(folder + QStringLiteral("/D1.bmp")), t.sim->screenBitmap());
@@ -568,7 +567,7 @@ void CaptureTest::bitmapInPieces()
             waitFor([&] { return received.count() > before && s.socket().bytesAvailable() == 0; }));
     }
     QVERIFY(waitFor([&] { return shown.count() == 1; }));
-    QVERIFY(s.flags.captureIdle);
+    QVERIFY(p.core.capture().idle());
     QCOMPARE(s.replyHandler(), ReplyHandler::ignoreReply);
     QCOMPARE(readFile(p.core.session().scratch.folder() + QStringLiteral("bmpfile.bmp")),
              syntheticBitmap());
@@ -624,7 +623,7 @@ void CaptureTest::linkCutMidBitmap()
     const QString file = save ? folder + QStringLiteral("/D5.bmp")
                               : t.folder() + QStringLiteral("scratch/bmpfile.bmp");
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }));
     QVERIFY(!t.session().flags.connected);
     QCOMPARE(t.session().status(), status);
     QCOMPARE(t.core->captureControls().statusBarText(), QString());
@@ -639,7 +638,7 @@ void CaptureTest::linkCutMidBitmap()
     t.session().flags.stepReady = false;
     QVERIFY(t.connectAndIdentify());
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }, 10000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }, 10000));
     QCOMPARE(readFile(file), t.sim->screenBitmap());
 }
 
@@ -652,7 +651,7 @@ void CaptureTest::operatorDisconnectMidBitmap()
     t.core->capture().CDSPClick();
     QVERIFY(waitFor([&] { return t.session().blockReceived > 20000; }));
     t.core->connection().QuitClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/D5.bmp")));
     QVERIFY(!t.session().transferFile.isOpen());
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);
@@ -690,7 +689,7 @@ void CaptureTest::otherOperationsDuringASeries()
         s.resynchronise();
 
     if (other == QLatin1String("handler")) {
-        QVERIFY(s.flags.captureIdle);
+        QVERIFY(t.core->capture().idle());
         QVERIFY(t.core->mayChangePage());
         QVERIFY(waitFor([&] { return s.replyHandler() == ReplyHandler::ignoreReply; }));
         QVERIFY(capturedFiles(folder).isEmpty());
@@ -713,7 +712,7 @@ void CaptureTest::notConnectedOnlyBeeps()
     const QString folder = configure(t, {.save = true});
     t.core->capture().CDSPClick();
     QCOMPARE(t.op.texts(QStringLiteral("beep")).size(), 1);
-    QVERIFY(t.session().flags.captureIdle);
+    QVERIFY(t.core->capture().idle());
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);
     QVERIFY(capturedFiles(folder).isEmpty());
     QVERIFY(!t.session().transferFile.isOpen());
@@ -730,7 +729,7 @@ void CaptureTest::folderThatCannotBeWritten()
     QCOMPARE(t.op.count(QStringLiteral("message")), 1);
     QCOMPARE(t.op.asked.at(0).text, QStringLiteral("ファイルが開けません"));
     QCOMPARE(t.op.asked.at(0).caption, QString());
-    QVERIFY(t.session().flags.captureIdle);
+    QVERIFY(t.core->capture().idle());
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);
     // The next capture into a folder that exists is the first request.
     t.core->captureControls().setFolder(t.folder());
@@ -755,7 +754,7 @@ void CaptureTest::runStepTakesOnePicture()
     f.stepReady = false;
     t.core->capture().captureStep();
     QVERIFY(waitFor([&] { return steps == 1; }));
-    QVERIFY(f.captureIdle);
+    QVERIFY(t.core->capture().idle());
     QCOMPARE(capturedFiles(folder), QStringList{"D0.bmp"});
     t.core->capture().captureStep();
     QVERIFY(waitFor([&] { return steps == 2; }));
@@ -776,7 +775,7 @@ void CaptureTest::diskFullLeavesNoPicture()
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
     QSignalSpy shown(&t.core->capture(), &CaptureSeries::pictureCompleted);
     t.core->capture().CDSPClick();
-    const bool ended = waitFor([&] { return t.session().flags.captureIdle; });
+    const bool ended = waitFor([&] { return t.core->capture().idle(); });
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
     QVERIFY(ended);
@@ -886,7 +885,7 @@ void CaptureTest::pngCutMidPictureLeavesNoFile()
     const QString folder = configure(t, {.save = true});
     t.core->captureControls().setPictureFormat(CaptureControls::PictureFormat::Png);
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }));
     QVERIFY(!t.session().flags.connected);
     QCOMPARE(t.session().status(), QStringLiteral("Display取得失敗"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});

@@ -46,7 +46,7 @@ bool seriesIdle(SimCore& t, int timeoutMs = 15000)
 {
     return waitFor(
         [&] {
-            return t.session().flags.captureIdle &&
+            return t.core->capture().idle() &&
                    t.session().replyHandler() == ReplyHandler::ignoreReply;
         },
         timeoutMs);

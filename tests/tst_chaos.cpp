@@ -157,7 +157,8 @@ struct Chaos {
     bool locked() const
     {
         const auto& f = t.core->session().flags;
-        return f.stepsRunning || f.sortPhase != 0 || !f.captureIdle || f.renameInProgress;
+        return f.stepsRunning || f.sortPhase != 0 || !t.core->capture().idle() ||
+               f.renameInProgress;
     }
 
     void selectSomeRow()
@@ -297,7 +298,7 @@ struct Chaos {
             if (clock.elapsed() > stuckMs) return false;
             waitFor([&] { return !locked(); }, 4 * timerMs + 2 * chaosDelayMs);
             auto& f = t.session().flags;
-            if (!f.captureIdle && !f.stepsRunning) t.core->capture().StopClick();
+            if (!t.core->capture().idle() && !f.stepsRunning) t.core->capture().StopClick();
             if (f.stepsRunning && !t.session().Timer2.isActive()) t.core->runner().ToolStopClick();
             // A rename whose upload was never prompted: "更新" takes the link.
             if (f.renameInProgress && !f.stepsRunning) t.core->listing().UpdataButClick();
@@ -349,7 +350,7 @@ void ChaosTest::chaos()
                                             .arg(done.join(QLatin1String(", ")))
                                             .arg(s.flags.stepsRunning)
                                             .arg(s.flags.sortPhase)
-                                            .arg(!s.flags.captureIdle)
+                                            .arg(!c.t.core->capture().idle())
                                             .arg(s.flags.renameInProgress)));
     }
     qDebug("seed %llu: %lld commands for %s", static_cast<unsigned long long>(seed),

@@ -139,7 +139,7 @@ struct Bench {
     {
         const auto& f = t.session().flags;
         const bool waiting = f.connected && t.session().replyHandler() != ReplyHandler::ignoreReply;
-        return !waiting && !f.stepsRunning && f.sortPhase == 0 && f.captureIdle &&
+        return !waiting && !f.stepsRunning && f.sortPhase == 0 && t.core->capture().idle() &&
                !f.renameInProgress && !t.core->transfer().busy();
     }
 

@@ -246,7 +246,7 @@ void FileSafetyTest::identificationBytesGoWithIt()
     const QByteArray bmp = bitmap();
     peer.write(bmp.left(1000));
     peer.write(bmp.mid(1000));
-    QVERIFY(waitFor([&] { return core.session().flags.captureIdle; }));
+    QVERIFY(waitFor([&] { return core.capture().idle(); }));
     QCOMPARE(pictures.count(), 1);
     QCOMPARE(readFile(pictures.first().first().toString()), bmp);
 }
@@ -372,7 +372,7 @@ void FileSafetyTest::queueGivesWayToAnotherOperation()
     }));
     t.core->capture().CDSPClick();
     QCOMPARE(t.session().status(), QStringLiteral("PC→KX 中断: 残り2ファイル"));
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle; }));
+    QVERIFY(waitFor([&] { return t.core->capture().idle(); }));
     QVERIFY(t.waitIdle());
     QVERIFY(!t.core->transfer().busy());
     QVERIFY(t.sim->file(Store::Internal, "S0000022").isEmpty());
@@ -399,7 +399,7 @@ void FileSafetyTest::stalledCaptureStops()
     QVERIFY(!t.core->mayChangePage());
     QTest::qWait(100);
     t.core->capture().StopClick();
-    QVERIFY(t.session().flags.captureIdle);
+    QVERIFY(t.core->capture().idle());
     QCOMPARE(t.session().replyHandler(), ReplyHandler::ignoreReply);
     QVERIFY(t.core->mayChangePage());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});

@@ -396,7 +396,7 @@ void KxctlTest::captureBitmaps()
         c.setFolder(windowFolder.path());
         b.t.core->capture().CDSPClick();
         return waitFor([&] {
-            return b.t.session().flags.captureIdle &&
+            return b.t.core->capture().idle() &&
                    b.t.session().replyHandler() == ReplyHandler::ignoreReply;
         });
     });

@@ -542,7 +542,7 @@ void MainWindowTest::pageSwitching()
     Window w;
     QVERIFY(w.show());
     auto& flags = w.session().flags;
-    flags.captureIdle = captureIdle;
+    if (!captureIdle) w.session().take(rz::link::OperationKind::Capture);
     flags.sortPhase = sortPhase;
     flags.stepsRunning = stepsRunning;
     QTabBar* tabs = w->PageControl1->tabBar();
@@ -567,7 +567,7 @@ void MainWindowTest::pageSwitching()
     QVERIFY(w->ListPanel->isVisible());
 
     // Refusal lasts only as long as the work does.
-    flags.captureIdle = true;
+    w.session().release(rz::link::OperationKind::Capture);
     flags.sortPhase = 0;
     flags.stepsRunning = false;
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());

@@ -172,7 +172,7 @@ void TestPanelExchange::setRefused()
         p.t.core->captureControls().setSaveChecked(false);
         p.t.core->captureControls().setAutoChecked(true);
         p.t.core->capture().CDSPClick();
-        QVERIFY(!flags.captureIdle);
+        QVERIFY(!p.t.core->capture().idle());
     }
     const int beeps = p.t.op.count(QStringLiteral("beep"));
     QTest::mouseClick(p.w.SETUP, Qt::LeftButton);
@@ -181,7 +181,7 @@ void TestPanelExchange::setRefused()
     flags.linkIdle = true;
     if (state == QLatin1String("capture")) {
         p.t.core->capture().StopClick();
-        QVERIFY(waitFor([&] { return flags.captureIdle; }, 15000));
+        QVERIFY(waitFor([&] { return p.t.core->capture().idle(); }, 15000));
     }
     QVERIFY(p.sequenceDone());
     QVERIFY(p.t.waitIdle());

@@ -3,6 +3,7 @@
 // operator asks for during a pause is refused with the beep and puts
 // nothing on the wire; what arrives during it is handled after the step.
 #include "autorun/StepRunner.h"
+#include "panel/PanelExchange.h"
 #include "RawPeer.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
@@ -43,6 +44,8 @@ void startOperation(rz::core::Core& core, ScriptedOperator& op, const QString& f
         core.transfer().uploadFiles({path});
     } else if (operation == QLatin1String("sort")) {
         core.sorter().SortButClick();
+    } else if (operation == QLatin1String("panel")) {
+        core.panelExchange().panel1Click();
     }
 }
 
@@ -56,6 +59,8 @@ bool operationDone(SimCore& t, const QString& operation)
         return quiet && s.flags.sortPhase == 0 && s.status().startsWith(QStringLiteral("Sort"));
     if (operation == QLatin1String("upload") || operation == QLatin1String("download"))
         return quiet && !t.core->transfer().busy();
+    if (operation == QLatin1String("panel"))
+        return quiet && t.core->panelExchange().state() == rz::panel::PanelExchange::State::Idle;
     return quiet;
 }
 
@@ -161,6 +166,8 @@ void PausesTest::commandDuringPauseRefused_data()
     QTest::newRow("upload, after the file")
         << "upload" << QByteArray(204, 'u') << QByteArray(":SRAM:STUP:LST?")
         << rz::setupfiles::Transfer::uploadPauseMs;
+    QTest::newRow("panel exchange, name")
+        << "panel" << QByteArray("PANELSET\0", 9) << QByteArray(";SAV\n") << name;
     QTest::newRow("sort, between deletes")
         << "sort" << QByteArray(";DEL\n") << QByteArray(":SRAM:STUP:NAME S0000002.set")
         << rz::setupfiles::Sorter::deletePauseMs;
@@ -180,7 +187,9 @@ void PausesTest::commandDuringPauseRefused()
     const Run tried = runOperation(QStringLiteral("127.0.86.2"), operation, trigger, true);
     QVERIFY2(tried.asked, "the operation did not run on 127.0.86.2");
     QVERIFY(tried.waitingWhenAsked);
-    QCOMPARE(tried.beeps, 4);
+    // The clicks that beep: every one, but while the exchange's lines run
+    // the run and the rename are refused in silence, as during any run.
+    QCOMPARE(tried.beeps, operation == QLatin1String("panel") ? 2 : 4);
     QCOMPARE(tried.wire, plain.wire);
     // The sim log's time between the pieces: the pause, never shorter (a
     // few ms of the simulator's own scheduling aside).
@@ -201,6 +210,8 @@ void PausesTest::replyDuringPauseHandledAfterStep_data()
                             << QByteArray(":SRAM:STUP:LST?\n");
     QTest::newRow("download") << "download" << QByteArray("S0000001") << QByteArray(";GET?\n");
     QTest::newRow("upload") << "upload" << QByteArray("  NEWONE") << QByteArray(";SET 204\n");
+    QTest::newRow("panel exchange")
+        << "panel" << QByteArray("PANELSET\0", 9) << QByteArray(":SRAM:STUP:LST?\n");
 }
 
 // A raw peer writes a few bytes as soon as the piece before a pause has

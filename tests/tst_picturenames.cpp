@@ -58,7 +58,8 @@ bool seriesDone(SimCore& t)
     return waitFor(
         [&] {
             const auto& f = t.session().flags;
-            return f.captureIdle && !f.stepsRunning && !t.core->capture().awaitingSetup() &&
+            return t.core->capture().idle() && !f.stepsRunning &&
+                   !t.core->capture().awaitingSetup() &&
                    t.session().replyHandler() == ReplyHandler::ignoreReply;
         },
         15000);

@@ -142,7 +142,7 @@ void ProgressTest::seriesCountsPictures()
     if (png) c.setPictureFormat(rz::capture::CaptureControls::PictureFormat::Png);
     Recorder r(t.session().progress);
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle && t.waitIdle(); }, 15000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle() && t.waitIdle(); }, 15000));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
     QCOMPARE(r.states, counting(0, 3, 3) << QStringLiteral("hidden"));
 }
@@ -159,7 +159,7 @@ void ProgressTest::singlePictureCountsBytes()
     t.core->capture().setBitmapProgressDelayMs(0);
     Recorder r(t.session().progress);
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle && t.waitIdle(); }, 15000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle() && t.waitIdle(); }, 15000));
     QCOMPARE(t.session().status(), QStringLiteral("Display表示 1"));
     const int size = CaptureSeries::bitmapSize;
     QVERIFY2(r.states.size() >= 3, qPrintable(r.states.join(' ')));
@@ -187,7 +187,7 @@ void ProgressTest::pictureCutOffEndsHidden()
     t.core->capture().setBitmapProgressDelayMs(0);
     Recorder r(t.session().progress);
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle && !t.session().flags.connected; }));
+    QVERIFY(waitFor([&] { return t.core->capture().idle() && !t.session().flags.connected; }));
     QCOMPARE(t.session().status(), QStringLiteral("Display取得失敗"));
     QVERIFY(r.states.size() >= 2);
     QCOMPARE(r.states.last(), QStringLiteral("hidden"));

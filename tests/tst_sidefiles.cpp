@@ -268,8 +268,7 @@ void SideFilesTest::readOnlyProgramFolder()
         controls.setAutoChecked(false);
         QSignalSpy pictures(&t.core->capture(), &rz::capture::CaptureSeries::pictureCompleted);
         t.core->capture().CDSPClick();
-        QVERIFY(
-            waitFor([&] { return pictures.size() == 1 && t.session().flags.captureIdle; }, 20000));
+        QVERIFY(waitFor([&] { return pictures.size() == 1 && t.core->capture().idle(); }, 20000));
         const QString picture = pictures.first().first().toString();
         QCOMPARE(picture, files.scratchFolder() + QStringLiteral("bmpfile.bmp"));
         QCOMPARE(readFile(picture), t.sim->screenBitmap());
@@ -325,8 +324,7 @@ void SideFilesTest::writableProgramFolderKeepsEverythingBeside()
         QVERIFY(t.connectAndIdentify());
         QSignalSpy pictures(&t.core->capture(), &rz::capture::CaptureSeries::pictureCompleted);
         t.core->capture().CDSPClick();
-        QVERIFY(
-            waitFor([&] { return pictures.size() == 1 && t.session().flags.captureIdle; }, 20000));
+        QVERIFY(waitFor([&] { return pictures.size() == 1 && t.core->capture().idle(); }, 20000));
         QCOMPARE(pictures.first().first().toString(),
                  p.programFolder() + QStringLiteral("scratch/bmpfile.bmp"));
         QCOMPARE(t.core->helpFilePath(), p.programFolder() + QStringLiteral("DARir.HLP"));

@@ -130,7 +130,7 @@ void TrafficLogTest::blocksByTheirLength()
     log.setRecording(true);
 
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle && t.waitIdle(); }, 10000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle() && t.waitIdle(); }, 10000));
     const QString copy = t.folder() + QStringLiteral("copy.set");
     t.core->listing().setSelectedRow(0);
     t.session().transferSource = t.core->listing().selectedEntry();
@@ -161,7 +161,7 @@ void TrafficLogTest::blocksByTheirLength()
     log.clear();
     log.setShowPieces(true);
     t.core->capture().CDSPClick();
-    QVERIFY(waitFor([&] { return t.session().flags.captureIdle && t.waitIdle(); }, 10000));
+    QVERIFY(waitFor([&] { return t.core->capture().idle() && t.waitIdle(); }, 10000));
     const QStringList shown = log.lines();
     QCOMPARE(summed(shown, '<', QStringLiteral("bitmap data")), 385078);
     const QStringList summary = untimed(shown).filter(bitmap);

@@ -70,7 +70,7 @@ void StepRunner::AutoRunClick()
     // A capture series owns the link until its last picture, a sort until
     // its files are back, a command until its last piece: the run's replies
     // would be theirs.
-    if (!s.flags.captureIdle || s.flags.sortPhase != 0 || !s.flags.linkIdle) {
+    if (s.owner() == link::OperationKind::Capture || s.flags.sortPhase != 0 || !s.flags.linkIdle) {
         s.op().beep();
         return;
     }
@@ -463,11 +463,12 @@ void StepRunner::stopRun()
     s.setStatus(tr("実行ERROR:　line ") + QString::number(lineNumber_));
     s.flags.stepsRunning = false;
     s.flags.stepResumed = false;
-    internalSequence_ = false;
+    const bool internal = std::exchange(internalSequence_, false);
     internalLineIndex_ = 0;
     scriptFile_.close();
     emit logHidden();
     unlock(false);
+    if (internal) emit internalSequenceStopped();
 }
 
 void StepRunner::endOfScript()

@@ -79,6 +79,8 @@ signals:
     void lockedChanged(bool locked);
     // The internal lines have all run: the panel window is to be shown.
     void internalSequenceFinished();
+    // The internal lines were stopped before their end (an error, the link).
+    void internalSequenceStopped();
 
 private:
     struct Arg {

@@ -11,7 +11,11 @@
 namespace rz::capture
 {
 
+using link::OperationKind;
+using link::OperationResult;
+using link::Refusal;
 using link::ReplyHandler;
+using Outcome = link::OperationResult::Outcome;
 
 CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, QObject* parent)
     : QObject(parent), s_(session), c_(controls)
@@ -24,7 +28,7 @@ CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, 
     connect(&s_, &link::Session::linkLost, this, &CaptureSeries::linkLost);
     // The operator's own disconnect says nothing on linkLost; by the time
     // this queued call runs a failure has already been dealt with there.
-    connect(&s_.socket(), &QTcpSocket::disconnected, this, &CaptureSeries::socketClosed,
+    connect(&s_, &link::Session::linkClosed, this, &CaptureSeries::socketClosed,
             Qt::QueuedConnection);
     connect(&s_, &link::Session::handlerInstalled, this, &CaptureSeries::handlerInstalled);
 }
@@ -104,6 +108,8 @@ void CaptureSeries::setupFetched(const QByteArray& record)
         // The fetch has said what went wrong; the link is not the series' to reset.
         s_.setStatus(tr("Display取得失敗: パネル設定を取得できません"));
         forgetSeries();
+        emit finished(OperationResult::instrumentError(
+            OperationKind::Capture, QStringLiteral("the front-panel record could not be fetched")));
         return;
     }
     setupRecord_ = record;
@@ -123,10 +129,11 @@ void CaptureSeries::continueAfterSetup()
 {
     // Until now the series still waited, so nothing took it for ended.
     awaitingSetup_ = false;
-    const link::LinkFlags& f = s_.flags;
     // Another operation took the link meanwhile: this series does not start.
-    if (!f.connected || !f.linkIdle || f.stepsRunning || !f.captureIdle) {
+    const Refusal why = s_.mayStart(OperationKind::Capture);
+    if (why != Refusal::None) {
         forgetSeries();
+        refuse(why);
         return;
     }
     captureStep();
@@ -149,15 +156,54 @@ QString CaptureSeries::scratchFile() const
 
 bool CaptureSeries::bitmapOutstanding() const
 {
-    return !s_.flags.captureIdle && s_.flags.connected &&
+    return state_ != State::Idle && !nextPicture_ && s_.flags.connected &&
            s_.replyHandler() == ReplyHandler::onDisplayReply;
+}
+
+void CaptureSeries::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+OperationResult CaptureSeries::result(Outcome outcome, const QString& detail, Refusal why) const
+{
+    OperationResult r;
+    r.kind = OperationKind::Capture;
+    r.outcome = outcome;
+    r.refusal = why;
+    r.detail = detail;
+    // A picture cut short: how far it came.
+    if (state_ == State::Receiving && outcome != Outcome::Done) {
+        r.got = s_.blockReceived;
+        r.expected = bitmapSize;
+        r.detail = (detail.isEmpty() ? QString() : detail + QStringLiteral(", ")) +
+                   QStringLiteral("cut at %1 of %2 bytes").arg(r.got).arg(r.expected);
+    }
+    return r;
+}
+
+void CaptureSeries::refuse(Refusal why, const QString& detail)
+{
+    emit finished(OperationResult::refused(OperationKind::Capture, why, detail));
 }
 
 void CaptureSeries::CDSPClick()
 {
-    if (!s_.flags.linkIdle || s_.flags.stepsRunning || awaitingSetup_) return;
-    // Bytes still coming for the earlier request belong to no new file.
-    if (bitmapOutstanding()) return;
+    // Not while the link is busy, a run goes on or a series (or any other
+    // operation, the fetch of the series' setup too) owns the link: bytes
+    // still coming for the earlier request belong to no new file. Not
+    // connected: the beep comes from captureStep.
+    const Refusal why = s_.mayStart(OperationKind::Capture);
+    if (why != Refusal::None && why != Refusal::NotConnected) {
+        refuse(why);
+        return;
+    }
+    if (awaitingSetup_) {
+        refuse(Refusal::OtherOperation);
+        return;
+    }
     captureCount_ = 0;
     captureIndex_ = 0;
     namesReady_ = false;
@@ -182,6 +228,7 @@ void CaptureSeries::CDSPClick()
             if (!s_.op().askYesNo(tr("既存のファイルに上書きしますか。"),
                                   QStringLiteral("REZarudo"))) {
                 c_.setSpinFileNum(static_cast<int>(qMin<qint64>(start + k - pages, INT_MAX)));
+                refuse(Refusal::Declined);
                 return;
             }
             replaceAllowed_ = existing;
@@ -194,6 +241,8 @@ void CaptureSeries::CDSPClick()
             awaitingSetup_ = false;
             s_.op().beep();
             forgetSeries();
+            const Refusal panelWhy = s_.mayStart(OperationKind::Panel);
+            refuse(panelWhy == Refusal::None ? Refusal::OtherOperation : panelWhy);
         }
         return;
     }
@@ -204,45 +253,53 @@ void CaptureSeries::StopClick()
 {
     if (!s_.flags.linkIdle || s_.flags.stepsRunning) return;
     if (bitmapOutstanding() && progress_.isValid() && progress_.elapsed() >= stallMs_) {
-        abandonPicture();
+        abandonPicture(result(Outcome::TimedOut, QStringLiteral("the picture stopped arriving")));
         return;
     }
-    s_.flags.stopRequested = true;
+    stopRequested_ = true;
 }
 
 void CaptureSeries::captureStep()
 {
     link::LinkFlags& f = s_.flags;
     if (bitmapOutstanding()) return;
+    const bool next = std::exchange(nextPicture_, false);
     autoNumberBase_ = 0;
-    f.stopRequested = false;
+    stopRequested_ = false;
     pageCount_ = c_.pageNum();
     if (c_.saveChecked()) {
         if (!c_.autoChecked()) pageCount_ = 1;
-        if (captureIndex_ >= pageCount_) f.stopRequested = true;
+        if (captureIndex_ >= pageCount_) stopRequested_ = true;
     } else if (c_.autoChecked()) {
         captureIndex_ = 0;
     }
     if (!f.connected) {
         s_.op().beep();
+        if (state_ == State::Idle)
+            refuse(Refusal::NotConnected);
+        else
+            endCaptureSeries(result(Outcome::LinkLost));
         return;
     }
-    if (f.stopRequested) {
-        endCaptureSeries();
+    if (stopRequested_) {
+        endCaptureSeries(result(Outcome::Done));
         return;
     }
 
-    const bool firstPicture = f.captureIdle && captureIndex_ == 0;
+    const bool firstPicture = (state_ == State::Idle || next) && captureIndex_ == 0;
     if (firstPicture) savedPictures_.clear();
     if (!nameFieldsFixed_) fixNameFields();
-    f.captureIdle = false;
+    if (state_ == State::Idle && !s_.owner()) {
+        s_.take(OperationKind::Capture);
+        tookLink_ = true;
+    }
+    setState(State::Requesting);
     s_.setStatus(tr("Display取得中 %1").arg(captureCount_ + 1));
     // A picture cut off earlier (the link went down) is not kept, and the
     // new reply is searched for its start afresh.
     if (s_.transferFile.isOpen() && s_.transferFile.fileName() == openPicture_)
         s_.closeTransferFile(true);
     s_.blockReceived = 0;
-    f.bitmapStarted = false;
     signatureTail_.clear();
     skipped_ = 0;
     writeFailed_ = false;
@@ -273,10 +330,10 @@ void CaptureSeries::captureStep()
             namesReady_ = true;
         }
         // A DISP line of a script takes one picture.
-        if (f.stepsRunning) f.stopRequested = true;
+        if (f.stepsRunning) stopRequested_ = true;
     } else {
         saving_ = false;
-        if (!c_.autoChecked()) f.stopRequested = true;
+        if (!c_.autoChecked()) stopRequested_ = true;
         captureNames_[captureIndex_] = scratchFile();
         c_.setStatusBarText(QString());
     }
@@ -295,7 +352,7 @@ void CaptureSeries::captureStep()
         !s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         s_.op().message(tr("ファイルが開けません"), QString());
         if (captureCount_ > 0) reportCutShort();
-        endCaptureSeries();
+        endCaptureSeries(result(Outcome::Refused, name, Refusal::LocalFile));
         return;
     }
     openPicture_ = part;
@@ -319,7 +376,7 @@ void CaptureSeries::onDisplayReply()
     progress_.start();
     QByteArrayView data = s_.received();
     QByteArray joined;
-    if (!f.bitmapStarted) {
+    if (state_ != State::Receiving) {
         f.stepReady = false;
         // The signature may have begun in the last bytes of the previous receive.
         joined = signatureTail_ + data.toByteArray();
@@ -329,14 +386,16 @@ void CaptureSeries::onDisplayReply()
             skipped_ += data.size();
             if (skipped_ > maxBytesBeforeBitmap) {
                 dropPicture();
-                endCaptureSeries();
+                endCaptureSeries(
+                    result(Outcome::InstrumentError,
+                           QStringLiteral("no bitmap within %1 bytes").arg(maxBytesBeforeBitmap)));
                 s_.overran(link::Overrun::bytesBeforeBitmap, maxBytesBeforeBitmap,
                            tr("%1バイト以内に画像が始まらないため切断").arg(maxBytesBeforeBitmap));
             }
             return;
         }
         signatureTail_.clear();
-        f.bitmapStarted = true;
+        setState(State::Receiving);
         data = QByteArrayView(joined).sliced(p);
     }
     // Whatever follows the bitmap's last byte belongs to no picture.
@@ -401,16 +460,16 @@ bool CaptureSeries::placePicture()
 
 void CaptureSeries::completePicture()
 {
-    link::LinkFlags& f = s_.flags;
     if (!s_.transferFile.flush()) writeFailed_ = true;
     s_.closeTransferFile(writeFailed_);
     if (!writeFailed_ && !placePicture()) writeFailed_ = true;
     openPicture_.clear();
-    f.bitmapStarted = false;
+    setState(State::Requesting);
     if (writeFailed_) {
         // A short file is no picture: nothing is shown and the series ends.
         reportCutShort();
-        endCaptureSeries();
+        endCaptureSeries(
+            result(Outcome::Refused, captureNames_[captureIndex_], Refusal::LocalFile));
         return;
     }
     if (saving_) savedPictures_ << captureNames_[captureIndex_];
@@ -419,17 +478,19 @@ void CaptureSeries::completePicture()
     ++captureIndex_;
     ++captureCount_;
     if (countsPictures()) s_.progress.setValue(this, captureIndex_);
-    if (f.stopRequested) {
-        endCaptureSeries(true);
+    if (stopRequested_) {
+        endCaptureSeries(result(Outcome::Done), true);
         return;
     }
-    f.captureIdle = true;
+    nextPicture_ = true;
     captureStep();
 }
 
-void CaptureSeries::endCaptureSeries(bool replyCompleted)
+void CaptureSeries::endCaptureSeries(const OperationResult& r, bool replyCompleted)
 {
     link::LinkFlags& f = s_.flags;
+    const bool started = state_ != State::Idle;
+    nextPicture_ = false;
     captureCount_ = 0;
     captureIndex_ = 0;
     s_.install(ReplyHandler::ignoreReply);
@@ -438,9 +499,11 @@ void CaptureSeries::endCaptureSeries(bool replyCompleted)
     nameFieldsFixed_ = false;
     replaceAllowed_.clear();
     f.linkIdle = true;
-    f.captureIdle = true;
+    setState(State::Idle);
+    if (std::exchange(tookLink_, false)) s_.release(OperationKind::Capture);
     s_.progress.end(this);
     if (replyCompleted) f.stepReady = true;
+    if (started) emit finished(r);
 }
 
 void CaptureSeries::dropPicture()
@@ -450,15 +513,14 @@ void CaptureSeries::dropPicture()
     else if (!openPicture_.isEmpty())
         QFile::remove(openPicture_);
     openPicture_.clear();
-    s_.flags.bitmapStarted = false;
     signatureTail_.clear();
 }
 
-void CaptureSeries::abandonPicture()
+void CaptureSeries::abandonPicture(const OperationResult& r)
 {
     dropPicture();
     reportCutShort();
-    endCaptureSeries();
+    endCaptureSeries(r);
 }
 
 void CaptureSeries::reportCutShort()
@@ -488,24 +550,29 @@ void CaptureSeries::handlerInstalled(ReplyHandler handler)
     // Another operation took the link while a picture was awaited: that
     // picture will not come. The series ends without it, and without
     // touching the reply the other operation now waits for.
-    if (s_.flags.captureIdle || handler == ReplyHandler::onDisplayReply ||
+    if (state_ == State::Idle || handler == ReplyHandler::onDisplayReply ||
         handler == ReplyHandler::ignoreReply)
         return;
+    const OperationResult r = result(Outcome::Refused, QStringLiteral("its reply was taken over"),
+                                     Refusal::OtherOperation);
     dropPicture();
     captureCount_ = 0;
     captureIndex_ = 0;
     namesReady_ = false;
     nameFieldsFixed_ = false;
     replaceAllowed_.clear();
+    nextPicture_ = false;
     c_.setStatusBarText(QString());
-    s_.flags.captureIdle = true;
+    setState(State::Idle);
+    if (std::exchange(tookLink_, false)) s_.release(OperationKind::Capture);
     s_.progress.end(this);
+    emit finished(r);
 }
 
 void CaptureSeries::linkLost()
 {
-    if (s_.flags.captureIdle || s_.replyHandler() != ReplyHandler::onDisplayReply) return;
-    abandonPicture();
+    if (state_ == State::Idle || s_.replyHandler() != ReplyHandler::onDisplayReply) return;
+    abandonPicture(result(Outcome::LinkLost));
 }
 
 void CaptureSeries::socketClosed()

@@ -34,6 +34,15 @@ public:
 
     CaptureSeries(link::Session& session, CaptureControls& controls, QObject* parent = nullptr);
 
+    enum class State {
+        Idle,
+        Requesting, // ":CDSP?" sent; looking for the bitmap's start
+        Receiving,  // the bitmap is arriving
+    };
+    Q_ENUM(State)
+    State state() const { return state_; }
+    bool idle() const { return state_ == State::Idle; }
+
     // "取得": starts a series; ignored while a picture is still arriving.
     void CDSPClick();
     // "ストップ": the series ends once the picture in transfer has arrived;
@@ -46,8 +55,9 @@ public:
     void captureStep();
     // The bitmap reply, one receive at a time.
     void onDisplayReply();
-    // Back to idle; a series that ended on a completed reply lets a run go on.
-    void endCaptureSeries(bool replyCompleted = false);
+    // Back to idle with the series' result; a series that ended on a
+    // completed reply lets a run go on.
+    void endCaptureSeries(const link::OperationResult& result, bool replyCompleted = false);
 
     // Full path of a numbered capture; kxctl numbers pictures it converts
     // with their own suffix.
@@ -105,12 +115,19 @@ public:
 signals:
     // A complete picture is in this file; the viewer shows it.
     void pictureCompleted(const QString& path);
+    void stateChanged(rz::capture::CaptureSeries::State state);
+    // Once per start of a series (also when refused at once).
+    void finished(const rz::link::OperationResult& result);
 
 private:
+    void setState(State state);
+    link::OperationResult result(link::OperationResult::Outcome outcome, const QString& detail = {},
+                                 link::Refusal why = link::Refusal::None) const;
+    void refuse(link::Refusal why, const QString& detail = {});
     void linkLost();
     void socketClosed();
     // The picture in transfer will never complete: its file goes.
-    void abandonPicture();
+    void abandonPicture(const link::OperationResult& result);
     void dropPicture();
     void handlerInstalled(link::ReplyHandler handler);
     void completePicture();
@@ -140,6 +157,13 @@ private:
 
     link::Session& s_;
     CaptureControls& c_;
+    State state_ = State::Idle;
+    // The series took the link (a run's DISP runs on the run's).
+    bool tookLink_ = false;
+    // The series ends after the bitmap now arriving.
+    bool stopRequested_ = false;
+    // The next picture of a running series is being asked for.
+    bool nextPicture_ = false;
     QStringList captureNames_;
     // The series saves its pictures: under these numbers, in this folder,
     // with this suffix.

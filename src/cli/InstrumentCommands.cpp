@@ -274,10 +274,17 @@ int InstrumentCommands::connectInstrument()
     if (!prepare()) return scratchFailure();
     link::Connection& c = core_->connection();
     c.setAddress(address_);
-    c.ConnectClick();
-    const bool ok = waitUntil(
-        [&] { return identified_ && core_->session().replyHandler() == ReplyHandler::ignoreReply; },
-        kConnectSilenceMs);
+    link::Session& s = core_->session();
+    const bool ok = waitForResult(
+                        [&](QObject& scope, const std::function<void()>& finish) {
+                            connect(&c, &link::Connection::finished, &scope,
+                                    [finish](const link::OperationResult& r) {
+                                        if (r.ok()) finish();
+                                    });
+                            c.ConnectClick();
+                        },
+                        kConnectSilenceMs) &&
+                    s.replyHandler() == ReplyHandler::ignoreReply;
     return ok ? Success : linkFailure(QStringLiteral("identifying the instrument"));
 }
 
@@ -306,6 +313,54 @@ bool InstrumentCommands::waitUntil(const std::function<bool()>& done, int silenc
         if (tick) tick();
     }
     return overrun_.isEmpty();
+}
+
+bool InstrumentCommands::waitForResult(
+    const std::function<void(QObject& scope, const std::function<void()>& finish)>& hook,
+    int silenceMs, int replies)
+{
+    quiet_.restart();
+    QEventLoop loop;
+    bool finished = false;
+    QObject scope;
+    hook(scope, [&] {
+        finished = true;
+        loop.quit();
+    });
+    link::Session& s = core_->session();
+    connect(&s, &link::Session::linkLost, &scope, [&] { loop.quit(); });
+    connect(&s, &link::Session::linkOverran, &scope, [&] { loop.quit(); });
+    connect(&s, &link::Session::connectTimedOut, &scope, [&] { loop.quit(); });
+    connect(&s.socket(), &QTcpSocket::errorOccurred, &scope, [&] { loop.quit(); });
+    const qint64 deadline = qint64(deadlineMs_) * qMax(1, replies);
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    connect(&deadlineTimer, &QTimer::timeout, &scope, [&] {
+        deadlinePassed_ = deadline;
+        loop.quit();
+    });
+    // Bytes that keep coming keep the silence away: the timer is armed for
+    // the rest of the silence, and again when bytes came meanwhile. It also
+    // looks at the interrupts at least every quarter second.
+    constexpr int interruptCheckMs = 250;
+    QTimer silence;
+    silence.setSingleShot(true);
+    connect(&silence, &QTimer::timeout, &scope, [&] {
+        if (Interrupts::pending()) endOnSignal();
+        const qint64 left = silenceMs - quiet_.elapsed();
+        if (left < 0) {
+            silent_ = true;
+            loop.quit();
+            return;
+        }
+        silence.start(int(qMin<qint64>(left + 1, interruptCheckMs)));
+    });
+    if (!finished && overrun_.isEmpty() && !linkLost_ && !socketFailed_ && !connectTimedOut_) {
+        deadlineTimer.start(int(qMin<qint64>(deadline, INT_MAX)));
+        silence.start(qMin(silenceMs + 1, interruptCheckMs));
+        loop.exec();
+    }
+    return finished && overrun_.isEmpty();
 }
 
 int InstrumentCommands::linkFailure(const QString& during)
@@ -944,18 +999,17 @@ int InstrumentCommands::capture()
     connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, &scope,
             [&](const QString& path) { pictures << path; });
     link::Session& s = core_->session();
-    core_->capture().CDSPClick();
-    bool ok = waitUntil(
-        [&] {
-            return s.flags.captureIdle && !s.flags.stepsRunning &&
-                   !core_->capture().awaitingSetup() &&
-                   s.replyHandler() == ReplyHandler::ignoreReply;
-        },
-        replySilenceMs,
-        [&] {
-            console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
-        },
-        count);
+    connect(&core_->capture(), &capture::CaptureSeries::pictureCompleted, &scope, [&] {
+        console_.progress(QStringLiteral("capture: %1/%2").arg(pictures.size()).arg(count));
+    });
+    bool ok = waitForResult(
+                  [&](QObject& scope, const std::function<void()>& finish) {
+                      connect(&core_->capture(), &capture::CaptureSeries::finished, &scope,
+                              [finish](const link::OperationResult&) { finish(); });
+                      core_->capture().CDSPClick();
+                  },
+                  replySilenceMs, count) &&
+              s.replyHandler() == ReplyHandler::ignoreReply;
     console_.endProgress();
     // A series the link cut ends as idle as a finished one.
     if (ok && pictures.size() < count && (linkLost_ || socketFailed_)) ok = false;
@@ -1074,12 +1128,20 @@ int InstrumentCommands::panel()
     connect(&exchange, &panel::PanelExchange::showPanelWindow, &scope, [&] { fetched = true; });
     // A question inside the fetch (the file not found) stops it.
     op_.yesNoAnswer = true;
-    if (!exchange.panel1Click()) {
+    bool refused = false;
+    const bool ended = waitForResult([&](QObject& scope, const std::function<void()>& finish) {
+        connect(&exchange, &panel::PanelExchange::finished, &scope,
+                [&, finish](const link::OperationResult& r) {
+                    refused = r.outcome == link::OperationResult::Outcome::Refused;
+                    finish();
+                });
+        exchange.panel1Click();
+    });
+    if (refused) {
         closeLink();
         return console_.fail(InstrumentFailed, QStringLiteral("the panel fetch was refused"));
     }
-    if (!waitUntil([&] { return !s.flags.stepsRunning; }))
-        return linkFailure(QStringLiteral("fetching the panel settings"));
+    if (!ended) return linkFailure(QStringLiteral("fetching the panel settings"));
     closeLink();
     QFile work(exchange.panelWorkFile());
     const QByteArray bytes = work.open(QIODevice::ReadOnly) ? work.readAll() : QByteArray();

@@ -84,6 +84,13 @@ private:
     // for `silenceMs`, or `replies` deadlines passed. `tick` runs every round.
     bool waitUntil(const std::function<bool()>& done, int silenceMs = replySilenceMs,
                    const std::function<void()>& tick = {}, int replies = 1);
+    // Runs events until `finish` is called (an operation's result signal),
+    // the link fails, nothing arrives for `silenceMs` or `replies` deadlines
+    // pass: no polling, the loop ends on whichever comes first. True when
+    // `finish` ended it.
+    bool waitForResult(
+        const std::function<void(QObject& scope, const std::function<void()>& finish)>& hook,
+        int silenceMs = replySilenceMs, int replies = 1);
     // The failure of the link (or the silence) in words, as an exit status.
     int linkFailure(const QString& during);
     void closeLink();

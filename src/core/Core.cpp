@@ -56,7 +56,7 @@ void Core::setProgramFolder(const QString& folder)
 bool Core::mayChangePage() const
 {
     const link::LinkFlags& f = session_.flags;
-    return f.captureIdle && f.sortPhase == 0 && !f.stepsRunning;
+    return session_.owner() != link::OperationKind::Capture && f.sortPhase == 0 && !f.stepsRunning;
 }
 
 std::optional<QString> Core::helpText(const QString& language)

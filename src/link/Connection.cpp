@@ -22,6 +22,10 @@ Connection::Connection(Session& session, QObject* parent)
     connect(&socket, &QTcpSocket::connected, this, &Connection::ClientSocket1Connected);
     connect(&socket, &QTcpSocket::errorOccurred, this, &Connection::ClientSocket1Error);
     connect(&s_, &Session::connectTimedOut, this, &Connection::connectTimeOut);
+    // The socketless link opens and closes as the socket would.
+    connect(&s_, &Session::linkOpened, this, &Connection::ClientSocket1Connected);
+    connect(&s_, &Session::linkClosedByPeer, this,
+            [this] { ClientSocket1Error(QAbstractSocket::RemoteHostClosedError); });
     // What follows an overrun is no reply to anything asked: the connection
     // goes, so that neither this operation nor the next reads it.
     connect(&s_, &Session::linkOverran, this,
@@ -37,25 +41,48 @@ void Connection::setAddress(const QString& address)
 
 QString Connection::peerAddress() const
 {
-    return s_.flags.connected ? s_.socket().peerAddress().toString() : QString();
+    if (!s_.flags.connected) return {};
+    return s_.socketless() ? connectedAddress_ : s_.socket().peerAddress().toString();
 }
 
 bool Connection::mayConnect() const
 {
     // While a capture series receives its bitmap, an identification asked
     // for would be read from the picture's bytes.
-    return s_.flags.linkIdle && !s_.flags.stepsRunning && s_.flags.captureIdle;
+    return s_.flags.linkIdle && !s_.flags.stepsRunning && s_.owner() != OperationKind::Capture;
+}
+
+void Connection::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void Connection::end(const OperationResult& result)
+{
+    if (state_ == State::Idle) return;
+    // The link is not held: an identification that never comes must not
+    // lock every command out (there is no time-out once connected).
+    setState(State::Idle);
+    emit finished(result);
 }
 
 void Connection::ConnectClick()
 {
-    if (!mayConnect()) return;
+    if (!mayConnect()) {
+        emit finished(OperationResult::refused(OperationKind::Connect, s_.flags.linkIdle
+                                                                           ? Refusal::OtherOperation
+                                                                           : Refusal::LinkBusy));
+        return;
+    }
     if (!isDottedAddress(address_)) {
         s_.op().message(tr("「%1」はIPアドレスではありません。\n"
                            "192.168.121.100 のように、0～255の数を4つ、ピリオドで区切って"
                            "入力してください。")
                             .arg(address_),
                         QStringLiteral("Error"));
+        emit finished(OperationResult::refused(OperationKind::Connect, Refusal::BadName, address_));
         return;
     }
     connectInstrument();
@@ -85,19 +112,24 @@ void Connection::connectInstrument()
 {
     QTcpSocket& socket = s_.socket();
     if (s_.flags.connected) {
-        if (socket.peerAddress().toString() == address_) {
+        if (peerAddress() == address_) {
             // Identified anew: what it lists is asked for again.
             emit connectionChanged();
             s_.setStatus(tr("接続完了"));
             s_.setConnectStatus(QStringLiteral("Connected"));
+            end(OperationResult::refused(OperationKind::Connect, Refusal::OtherOperation));
+            setState(State::Identifying);
             s_.install(ReplyHandler::onIdentityReply);
             s_.send("*IDN?\n");
             return;
         }
         disconnectInstrument();
     }
+    // A connect under way gives way to this one.
+    end(OperationResult::refused(OperationKind::Connect, Refusal::OtherOperation));
+    setState(State::Connecting);
     emit connectionChanged();
-    socket.abort();
+    s_.abortLink();
     s_.Timer1.start();
     s_.setStatus(tr("接続中"));
     s_.flags.sortPhase = 0;
@@ -108,13 +140,18 @@ void Connection::connectInstrument()
             this, [this] { failed(tr("接続失敗 Error")); }, Qt::QueuedConnection);
         return;
     }
+    if (s_.socketless()) {
+        // The socketless link's connect succeeds once the caller opens it.
+        pendingAddress_ = address_;
+        return;
+    }
     socket.connectToHost(host, Session::port);
 }
 
 void Connection::disconnectInstrument()
 {
     const bool wasConnected = s_.flags.connected;
-    s_.socket().abort();
+    s_.abortLink();
     s_.flags.connected = false;
     s_.setStatus(tr("切断"));
     s_.setConnectStatus(QStringLiteral("Non Connect"));
@@ -123,6 +160,7 @@ void Connection::disconnectInstrument()
     // What waited for a reply over this connection ends as on a lost link.
     // A run that connects elsewhere goes on with its next line.
     if (wasConnected && !s_.flags.stepsRunning) emit s_.linkLost();
+    end(OperationResult::linkLost(OperationKind::Connect, tr("切断")));
     emit connectionChanged();
 }
 
@@ -130,7 +168,7 @@ void Connection::ClientSocket1Connected()
 {
     // The pauses inside a split command only mean something if every piece
     // leaves at once.
-    s_.socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!s_.socketless()) s_.socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
     s_.flags.connected = true;
     s_.flags.linkIdle = true;
     s_.fetchedCount = 0;
@@ -141,7 +179,8 @@ void Connection::ClientSocket1Connected()
     s_.Timer1.stop();
     s_.setStatus(tr("接続完了"));
     s_.setConnectStatus(QStringLiteral("Connected"));
-    setConnectedAddress(s_.socket().peerAddress().toString());
+    setConnectedAddress(s_.socketless() ? pendingAddress_ : s_.socket().peerAddress().toString());
+    setState(State::Identifying);
     s_.install(ReplyHandler::onIdentityReply);
     s_.send("*IDN?\n");
 }
@@ -156,7 +195,7 @@ void Connection::ClientSocket1Error(QAbstractSocket::SocketError)
 void Connection::failed(const QString& status)
 {
     const bool wasConnected = s_.flags.connected;
-    s_.socket().abort();
+    s_.abortLink();
     s_.flags.connected = false;
     s_.Timer1.stop();
     s_.setStatus(status);
@@ -166,17 +205,19 @@ void Connection::failed(const QString& status)
         s_.setConnectStatus(QStringLiteral("Non Connect"));
         emit s_.linkLost();
     }
+    end(OperationResult::linkLost(OperationKind::Connect, status));
     emit connectionChanged();
 }
 
 void Connection::connectTimeOut()
 {
     s_.setStatus(tr("接続失敗 Time Up"));
-    s_.socket().abort();
+    s_.abortLink();
     s_.flags.connected = false;
     s_.Timer1.stop();
     forgetIdentity();
     setConnectedAddress(QString());
+    end(OperationResult::timedOut(OperationKind::Connect, tr("接続失敗 Time Up")));
     emit connectionChanged();
 }
 
@@ -218,6 +259,7 @@ void Connection::onIdentityReply()
     s_.flags.linkIdle = true;
     if (Identity::isOldFirmware(version_)) s_.flags.oldFirmware = true;
     s_.flags.stepReady = true;
+    end(OperationResult::done(OperationKind::Connect));
 }
 
 } // namespace rz::link

@@ -26,6 +26,14 @@ public:
     // the link is closed or lost: what the window names as connected.
     QString connectedAddress() const { return connectedAddress_; }
 
+    enum class State {
+        Idle,
+        Connecting,  // the socket is being opened
+        Identifying, // "*IDN?" sent
+    };
+    Q_ENUM(State)
+    State state() const { return state_; }
+
     QString model() const { return model_; }
     QString serialNo() const { return serialNo_; }
     QString version() const { return version_; }
@@ -57,8 +65,14 @@ signals:
     // lost: nothing learnt over it before is known to be the instrument's
     // now. Emitted after the link state says so.
     void connectionChanged();
+    void stateChanged(rz::link::Connection::State state);
+    // Once per "接続" (also when refused at once): identified, or why not.
+    void finished(const rz::link::OperationResult& result);
 
 private:
+    void setState(State state);
+    // The connect under way ends with this result.
+    void end(const OperationResult& result);
     void ClientSocket1Connected();
     void ClientSocket1Error(QAbstractSocket::SocketError error);
     void connectTimeOut();
@@ -68,8 +82,11 @@ private:
     void setConnectedAddress(const QString& address);
 
     Session& s_;
+    State state_ = State::Idle;
     QString address_;
     QString connectedAddress_;
+    // The address a socketless connect goes to.
+    QString pendingAddress_;
     QString model_ = QStringLiteral("Model");
     QString serialNo_ = QStringLiteral("serialNo");
     QString version_ = QStringLiteral("Version");

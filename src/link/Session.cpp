@@ -38,7 +38,7 @@ template <typename F> auto Session::ModalOperator::modal(F&& f)
                     &s, [&s = s, serial] { s.waitElapsed(serial); }, Qt::QueuedConnection);
                 return;
             }
-            if (s.readPending_ || s.socket_.bytesAvailable() > 0) s.scheduleRead();
+            if (s.readPending_ || s.bytesWaiting() > 0) s.scheduleRead();
         }
     } restore{s_, idle};
     return f();
@@ -100,6 +100,7 @@ Session::Session(Operator& op, QObject* parent) : QObject(parent), modal_(*this,
             [this](QAbstractSocket::SocketState st) {
                 if (st == QAbstractSocket::UnconnectedState) dropSequence();
             });
+    connect(&socket_, &QAbstractSocket::disconnected, this, &Session::linkClosed);
 }
 
 Session::~Session()
@@ -111,8 +112,7 @@ Refusal Session::mayStart(OperationKind kind) const
 {
     if (kind != OperationKind::Connect && !flags.connected) return Refusal::NotConnected;
     if (!flags.linkIdle || waiting_ || modalDepth_ > 0) return Refusal::LinkBusy;
-    if (owner_ || flags.stepsRunning || flags.sortPhase != 0 || !flags.captureIdle ||
-        flags.renameInProgress)
+    if (owner_ || flags.stepsRunning || flags.sortPhase != 0 || flags.renameInProgress)
         return Refusal::OtherOperation;
     switch (kind) {
     case OperationKind::Delete:
@@ -120,6 +120,7 @@ Refusal Session::mayStart(OperationKind kind) const
     case OperationKind::Sort:
     case OperationKind::Download:
     case OperationKind::Contents:
+    case OperationKind::Panel: // by name: SAVE -I, GET, SET, RECALL
         if (flags.oldFirmware) return Refusal::OlderCommandSet;
         break;
     default:
@@ -160,17 +161,81 @@ void Session::setRoutine(ReplyHandler handler, std::function<void()> routine)
     routines_[static_cast<size_t>(handler)] = std::move(routine);
 }
 
+bool Session::linkOpen() const
+{
+    return socketless_ ? socketlessOpen_ : socket_.state() == QAbstractSocket::ConnectedState;
+}
+
+qint64 Session::bytesWaiting() const
+{
+    return socketless_ ? fed_.size() - fedRead_ : socket_.bytesAvailable();
+}
+
+void Session::openSocketless()
+{
+    if (!socketless_ || socketlessOpen_) return;
+    socketlessOpen_ = true;
+    fed_.clear();
+    fedRead_ = 0;
+    emit linkOpened();
+}
+
+void Session::receiveBytes(QByteArrayView bytes)
+{
+    if (!socketless_ || !socketlessOpen_ || bytes.isEmpty()) return;
+    if (fedRead_ == fed_.size()) {
+        fed_.clear();
+        fedRead_ = 0;
+    }
+    fed_.append(bytes.data(), bytes.size());
+    // As the socket's read notification.
+    ClientSocket1Read();
+}
+
+void Session::closeSocketless()
+{
+    if (!socketlessOpen_) return;
+    abortLink();
+    emit linkClosedByPeer();
+}
+
+void Session::abortLink()
+{
+    if (!socketless_) {
+        socket_.abort();
+        return;
+    }
+    if (!socketlessOpen_) return;
+    socketlessOpen_ = false;
+    fed_.clear();
+    fedRead_ = 0;
+    dropSequence();
+    emit linkClosed();
+}
+
+qint64 Session::readLink(char* into, qint64 max)
+{
+    if (!socketless_) return socket_.read(into, max);
+    const qint64 n = qMin<qint64>(max, fed_.size() - fedRead_);
+    if (n <= 0) return 0;
+    std::memcpy(into, fed_.constData() + fedRead_, static_cast<size_t>(n));
+    fedRead_ += n;
+    return n;
+}
+
 void Session::send(QByteArrayView bytes)
 {
-    if (socket_.state() != QAbstractSocket::ConnectedState) return;
-    socket_.write(bytes.data(), bytes.size());
-    socket_.flush();
+    if (!linkOpen()) return;
+    if (!socketless_) {
+        socket_.write(bytes.data(), bytes.size());
+        socket_.flush();
+    }
     if (tracing(&Session::bytesSent)) emit bytesSent(bytes.toByteArray());
 }
 
 void Session::after(int ms, std::function<void()> next)
 {
-    if (socket_.state() == QAbstractSocket::ConnectedState) socket_.flush();
+    if (!socketless_ && socket_.state() == QAbstractSocket::ConnectedState) socket_.flush();
     idleAfterWait_ = flags.linkIdle;
     flags.linkIdle = false;
     waiting_ = true;
@@ -202,8 +267,7 @@ void Session::handOnAfterWait()
     // A reply completed by the step lets a run go on, as at the end of a
     // receive; bytes held during the wait are handled next.
     if (flags.stepsRunning && flags.stepReady && stepRunner_ && !inReceive_) stepRunner_();
-    if (!waiting_ && modalDepth_ == 0 && (readPending_ || socket_.bytesAvailable() > 0))
-        scheduleRead();
+    if (!waiting_ && modalDepth_ == 0 && (readPending_ || bytesWaiting() > 0)) scheduleRead();
 }
 
 void Session::dropSequence()
@@ -259,14 +323,13 @@ void Session::ClientSocket1Read()
     // number per event keeps the window answering during a long reply.
     for (int reads = 0; reads < readsPerEvent; ++reads) {
         receiveOnce();
-        if (modalDepth_ > 0 || waiting_ || socket_.state() != QAbstractSocket::ConnectedState)
-            break;
-        if (socket_.bytesAvailable() == 0 && !takeWaitingBytes()) break;
+        if (modalDepth_ > 0 || waiting_ || !linkOpen()) break;
+        if (bytesWaiting() == 0 && !takeWaitingBytes()) break;
     }
     // The socket announces new data once; what is still waiting gets a
     // receive event of its own.
     if (waiting_) return; // the end of the wait hands the rest on
-    if (readPending_ || socket_.bytesAvailable() > 0) scheduleRead();
+    if (readPending_ || bytesWaiting() > 0) scheduleRead();
     readPending_ = false;
 }
 
@@ -275,7 +338,7 @@ void Session::receiveOnce()
     inReceive_ = true;
     flags.linkIdle = false;
     const qint64 got =
-        socket_.read(replyBuffer.data() + keptCount, static_cast<qint64>(bufferSize - keptCount));
+        readLink(replyBuffer.data() + keptCount, static_cast<qint64>(bufferSize - keptCount));
     receivedCount = got > 0 ? static_cast<int>(got) : 0;
     // The trace sees the bytes as they came off the socket.
     if (receivedCount > 0 && tracing(&Session::bytesReceived))
@@ -296,6 +359,7 @@ bool Session::takeWaitingBytes()
 {
     // Only bytes the system already holds: this never waits, and the end of
     // the stream or an error is left to the socket's own notification.
+    if (socketless_) return false; // every fed byte is in the feed already
     int waiting = 0;
     const qintptr fd = socket_.socketDescriptor();
     if (fd < 0 || ::ioctl(static_cast<int>(fd), FIONREAD, &waiting) != 0 || waiting <= 0)
@@ -326,7 +390,7 @@ void Session::scheduleRead()
         this,
         [this] {
             readPosted_ = false;
-            if (socket_.bytesAvailable() > 0) ClientSocket1Read();
+            if (bytesWaiting() > 0) ClientSocket1Read();
         },
         Qt::QueuedConnection);
 }

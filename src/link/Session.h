@@ -150,6 +150,25 @@ public:
     void ClientSocket1Read();
     static constexpr int readsPerEvent = 32;
 
+    // The link without a socket, for the fuzz targets: the connect succeeds
+    // at once, what is sent goes nowhere, and the instrument's bytes are fed
+    // in with receiveBytes(); each is read and handled exactly as from the
+    // socket, at most one buffer per receive. The program and its tests read
+    // from the socket.
+    void setSocketless(bool on) { socketless_ = on; }
+    bool socketless() const { return socketless_; }
+    // The link opens (socketless only); announced by linkOpened.
+    void openSocketless();
+    void receiveBytes(QByteArrayView bytes);
+    // The instrument closes the socketless link; announced by linkClosedByPeer.
+    void closeSocketless();
+    // Whether the link is open: the socket connected, or the socketless link.
+    bool linkOpen() const;
+    // Bytes arrived and not yet read by a receive.
+    qint64 bytesWaiting() const;
+    // Ends the link at once, socket or not.
+    void abortLink();
+
 signals:
     void statusChanged(const QString& text);
     void connectStatusChanged(const QString& text);
@@ -174,6 +193,11 @@ signals:
     void sequenceEnded();
     // An operation took the link or gave it back.
     void ownerChanged();
+    // The socketless link opened, or its instrument closed it.
+    void linkOpened();
+    void linkClosedByPeer();
+    // The link is closed, whoever closed it (the socket's disconnected).
+    void linkClosed();
 
 private:
     // Every box the core opens goes through this.
@@ -199,6 +223,7 @@ private:
     };
 
     void receiveOnce();
+    qint64 readLink(char* into, qint64 max);
     bool takeWaitingBytes();
     void dispatch();
     void Timer1Timer();
@@ -220,6 +245,11 @@ private:
     void dropIdentityTail();
 
     int identityTail_ = 0;
+    bool socketless_ = false;
+    bool socketlessOpen_ = false;
+    // Fed bytes not yet read; `fedRead_` of them are.
+    QByteArray fed_;
+    qsizetype fedRead_ = 0;
     bool inReceive_ = false;
     bool readPosted_ = false;
     bool readPending_ = false;

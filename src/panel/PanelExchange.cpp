@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace rz::panel
 {
 
@@ -17,17 +19,46 @@ PanelExchange::PanelExchange(link::Session& session, autorun::StepRunner& runner
 {
     connect(&runner_, &autorun::StepRunner::internalSequenceFinished, this,
             &PanelExchange::sequenceFinished);
-    // A stopped sequence hides the (absent) log window; that is its end.
-    connect(&runner_, &autorun::StepRunner::logHidden, this, &PanelExchange::sequenceStopped);
+    connect(&runner_, &autorun::StepRunner::internalSequenceStopped, this,
+            &PanelExchange::sequenceStopped);
+}
+
+void PanelExchange::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+bool PanelExchange::start(State state, const QStringList& lines)
+{
+    const link::Refusal why = s_.mayStart(link::OperationKind::Panel);
+    if (why != link::Refusal::None) {
+        emit finished(link::OperationResult::refused(link::OperationKind::Panel, why));
+        return false;
+    }
+    fetchStartedLast_ = state == State::Fetching;
+    s_.take(link::OperationKind::Panel);
+    setState(state);
+    runner_.startInternalSequence(lines);
+    return true;
+}
+
+void PanelExchange::end(const link::OperationResult& result)
+{
+    if (state_ == State::Idle) return;
+    setState(State::Idle);
+    s_.release(link::OperationKind::Panel);
+    emit finished(result);
 }
 
 void PanelExchange::sequenceFinished()
 {
-    if (!fetchingRecord_) {
+    end(link::OperationResult::done(link::OperationKind::Panel));
+    if (!std::exchange(fetchingRecord_, false)) {
         emit showPanelWindow();
         return;
     }
-    fetchingRecord_ = false;
     QFile work(panelWorkFile());
     const QByteArray record = work.open(QIODevice::ReadOnly) ? work.read(205) : QByteArray();
     work.close();
@@ -37,18 +68,21 @@ void PanelExchange::sequenceFinished()
 
 void PanelExchange::sequenceStopped()
 {
-    if (!fetchingRecord_) return;
-    fetchingRecord_ = false;
+    using link::OperationResult;
+    // The runner's status names the line that failed.
+    end(s_.flags.connected
+            ? OperationResult::instrumentError(link::OperationKind::Panel, s_.status())
+            : OperationResult::linkLost(link::OperationKind::Panel));
+    if (!std::exchange(fetchingRecord_, false)) return;
     QFile::remove(panelWorkFile());
     emit recordFetched({});
 }
 
 bool PanelExchange::fetchRecord()
 {
-    if (!mayStart()) return false;
     fetchingRecord_ = true;
-    runner_.startInternalSequence(fetchLines());
-    return true;
+    if (!start(State::Fetching, fetchLines())) fetchingRecord_ = false;
+    return fetchingRecord_;
 }
 
 QString PanelExchange::panelWorkFile() const
@@ -77,35 +111,26 @@ QStringList PanelExchange::sendLines() const
             QStringLiteral("RECALL -I PANELSET.set \n")};
 }
 
-bool PanelExchange::mayStart() const
-{
-    const auto& f = s_.flags;
-    // A sort owns the link as a capture series does.
-    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && f.sortPhase == 0 &&
-           !f.stepsRunning;
-}
-
 bool PanelExchange::panel1Click()
 {
     // A sequence already running (a send-back under way) is never interrupted.
-    if (!mayStart()) return false;
-    fetchStartedLast_ = true;
-    runner_.startInternalSequence(fetchLines());
-    return true;
+    return start(State::Fetching, fetchLines());
 }
 
 bool PanelExchange::sendBack(const PanelSettings& settings)
 {
     const QString sendFile = panelSendFile();
-    if (sendFile.isEmpty() || !writePanelFile(settings, QFileInfo(sendFile).path())) return false;
+    if (sendFile.isEmpty() || !writePanelFile(settings, QFileInfo(sendFile).path())) {
+        emit finished(link::OperationResult::refused(link::OperationKind::Panel,
+                                                     link::Refusal::LocalFile, sendFile));
+        return false;
+    }
     // An upload in the middle of a capture series or a run would take over
     // replies meant for them.
-    if (!mayStart()) {
+    if (!start(State::Sending, sendLines())) {
         s_.op().beep();
         return false;
     }
-    fetchStartedLast_ = false;
-    runner_.startInternalSequence(sendLines());
     return true;
 }
 
@@ -113,19 +138,20 @@ bool PanelExchange::sendRecord(const QByteArray& record)
 {
     const QString sendFile = panelSendFile();
     if (record.size() != 204 || sendFile.isEmpty()) return false;
-    if (!mayStart()) {
+    if (s_.mayStart(link::OperationKind::Panel) != link::Refusal::None) {
         s_.op().beep();
-        return false;
+        return start(State::Sending, sendLines()); // refused: says why
     }
     QFile file(sendFile);
     // A half-written file must not be sent to the instrument.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(record) != record.size() || !file.flush())
+        file.write(record) != record.size() || !file.flush()) {
+        emit finished(link::OperationResult::refused(link::OperationKind::Panel,
+                                                     link::Refusal::LocalFile, sendFile));
         return false;
+    }
     file.close();
-    fetchStartedLast_ = false;
-    runner_.startInternalSequence(sendLines());
-    return true;
+    return start(State::Sending, sendLines());
 }
 
 bool PanelExchange::readWorkFile(PanelSettings& settings) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Operation.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,26 +38,24 @@ public:
     // The program's path the work file is named after (tests move it).
     void setProgramPath(const QString& path) { programPath_ = path; }
 
-    // Menu "PanelControl" and the window's REREAD: starts the fetch unless
-    // the older command set is in use, the link is down or busy, or a
-    // capture series runs. Returns whether it started.
+    enum class State {
+        Idle,
+        Fetching, // SAVE -I PANELSET.set, then GET into the work file
+        Sending,  // SET from the send file, then RECALL
+    };
+    Q_ENUM(State)
+    State state() const { return state_; }
+
+    // Menu "PanelControl" and the window's REREAD: starts the fetch when
+    // the link may take it (Session::mayStart). Returns whether it started.
     bool panel1Click();
     // The window's record: written to panelSendFile, then uploaded and
     // recalled. Nothing is sent when the file cannot be written; refused
     // with a beep on the same conditions as the fetch. Returns whether it
     // started.
     bool sendBack(const PanelSettings& settings);
-    // A whole 204-byte record as it is (one kept in a picture): uploaded
-    // and recalled like the window's, byte for byte. Same refusals as
-    // sendBack; false also for a record of another size.
-    bool sendRecord(const QByteArray& record);
     // The fetched work file into the record; false when it cannot be read.
     bool readWorkFile(PanelSettings& settings) const;
-    // The current record for another operation (a capture series that
-    // keeps its setup): fetched as for the window, on the same conditions,
-    // without showing the window. Ends in recordFetched. Returns whether it
-    // started.
-    bool fetchRecord();
     // Whether the sequence started last was a fetch (else a send-back).
     bool fetchStartedLast() const { return fetchStartedLast_; }
     // The window closed: both local files go.
@@ -64,27 +64,41 @@ public:
     QStringList fetchLines() const;
     QStringList sendLines() const;
 
+    // A whole 204-byte record as it is (one kept in a picture): uploaded
+    // and recalled like the window's, byte for byte. Same refusals as
+    // sendBack; false also for a record of another size.
+    bool sendRecord(const QByteArray& record);
+    // The current record for another operation (a capture series that
+    // keeps its setup): fetched as for the window, on the same conditions
+    // without showing the window. Ends in recordFetched. Returns whether it
+    // started.
+    bool fetchRecord();
+
 signals:
     // A sequence has run to its end: the window is to be shown (and read
     // the work file when it was hidden).
     void showPanelWindow();
+    void stateChanged(rz::panel::PanelExchange::State state);
+    // Once per fetch or send-back asked for, also when refused at once.
+    void finished(const rz::link::OperationResult& result);
     // The record fetchRecord asked for: its 204 bytes, or empty when the
-    // fetch stopped.
+    // fetch stopped. Comes after the fetch's `finished`.
     void recordFetched(const QByteArray& record);
 
 private:
-    // The link is free for a sequence: newer command set, connected, no
-    // receive, capture series or run under way.
-    bool mayStart() const;
+    bool start(State state, const QStringList& lines);
+    void setState(State state);
+    void end(const link::OperationResult& result);
+    void sequenceFinished();
+    void sequenceStopped();
 
     link::Session& s_;
+    State state_ = State::Idle;
+    // The sequence under way fetches a record for fetchRecord.
+    bool fetchingRecord_ = false;
     autorun::StepRunner& runner_;
     QString programPath_;
     bool fetchStartedLast_ = false;
-    // The sequence under way fetches a record for fetchRecord.
-    bool fetchingRecord_ = false;
-    void sequenceFinished();
-    void sequenceStopped();
 };
 
 } // namespace rz::panel

@@ -43,7 +43,7 @@ void ContentsFetch::ContentsClick()
         s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.transferFile.isOpen();
     // The older command set has no download by name.
     if (f.oldFirmware || !f.connected || !f.linkIdle || f.stepsRunning || f.sortPhase != 0 ||
-        !f.captureIdle || downloading || transfer_.busy()) {
+        s_.owner() == link::OperationKind::Capture || downloading || transfer_.busy()) {
         s_.op().beep();
         return;
     }

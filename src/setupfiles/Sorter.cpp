@@ -79,7 +79,8 @@ void Sorter::SortButClick()
     // The older command set cannot delete, so nothing would move.
     const int node = listing_.selectedNode();
     const auto& f = s_.flags;
-    if (!f.connected || !f.linkIdle || !f.captureIdle || f.oldFirmware || transfer_.busy() ||
+    if (!f.connected || !f.linkIdle || s_.owner() == link::OperationKind::Capture ||
+        f.oldFirmware || transfer_.busy() ||
         (node != StoreListing::Internal && node != StoreListing::Card)) {
         s_.op().beep();
         return;

@@ -149,7 +149,7 @@ void StoreListing::onListReply()
         if (!rest.contains('\n')) partialItem_ = rest;
         return;
     }
-    if (s_.socket().bytesAvailable() > 0) return;
+    if (s_.bytesWaiting() > 0) return;
 
     previous_ = {};
     s_.keptCount = 0;

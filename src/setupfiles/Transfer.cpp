@@ -171,7 +171,7 @@ Transfer::DownloadStart Transfer::downloadTo(const QString& target, int length)
 {
     // A capture series writes its pictures through the transfer file.
     if (!s_.flags.connected || !s_.flags.linkIdle || s_.flags.renameInProgress ||
-        !s_.flags.captureIdle || downloadUnderWay()) {
+        s_.owner() == link::OperationKind::Capture || downloadUnderWay()) {
         s_.op().beep();
         return DownloadStart::Refused;
     }
@@ -306,8 +306,9 @@ void Transfer::handlerInstalled(ReplyHandler handler)
 
 void Transfer::uploadFiles(const QStringList& paths)
 {
-    if (s_.flags.stepsRunning || s_.flags.sortPhase != 0 || !s_.flags.captureIdle ||
-        s_.flags.renameInProgress || !renameListedName_.isEmpty() || !download_.temp.isEmpty()) {
+    if (s_.flags.stepsRunning || s_.flags.sortPhase != 0 ||
+        s_.owner() == link::OperationKind::Capture || s_.flags.renameInProgress ||
+        !renameListedName_.isEmpty() || !download_.temp.isEmpty()) {
         s_.op().beep();
         return;
     }
@@ -336,8 +337,8 @@ bool Transfer::Rename1Click()
     // The older command set cannot delete, so a rename would only copy. A
     // transfer under way (queued uploads, a fetch, another rename) or a
     // sort owns the transfer file.
-    if (s_.flags.oldFirmware || s_.flags.sortPhase != 0 || !s_.flags.captureIdle || busy() ||
-        downloadUnderWay()) {
+    if (s_.flags.oldFirmware || s_.flags.sortPhase != 0 ||
+        s_.owner() == link::OperationKind::Capture || busy() || downloadUnderWay()) {
         s_.op().beep();
         return false;
     }

@@ -38,8 +38,8 @@ bool UploadQueue::linkReady() const
 {
     // A run, a sort or a rename may have started since the last file.
     const auto& f = s_.flags;
-    return f.connected && f.linkIdle && !f.stepsRunning && f.sortPhase == 0 && f.captureIdle &&
-           !f.renameInProgress;
+    return f.connected && f.linkIdle && !f.stepsRunning && f.sortPhase == 0 &&
+           s_.owner() != link::OperationKind::Capture && !f.renameInProgress;
 }
 
 void UploadQueue::startNext()
