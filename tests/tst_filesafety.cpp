@@ -38,7 +38,8 @@ void selectEntry(SimCore& t, const QString& entry)
 bool openRename(SimCore& t, const QString& entry)
 {
     selectEntry(t, entry);
-    return t.core->transfer().Rename1Click() && t.waitIdle() && t.session().flags.renameInProgress;
+    return t.core->transfer().Rename1Click() && t.waitIdle() &&
+           t.core->transfer().rename().inProgress();
 }
 
 } // namespace
@@ -113,7 +114,7 @@ void FileSafetyTest::runEndsAnOpenRename()
     QVERIFY(t.runScript("SET -I " + source.toUtf8() + "\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(ended.count(), 1);
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QVERIFY(t.waitIdle());
     QCOMPARE(t.sim->file(Store::Internal, "S0000021"), setupBytes(21));
     QCOMPARE(readFile(source), setupBytes(21));
@@ -154,7 +155,7 @@ void FileSafetyTest::renameBesideUsersFiles()
     t.core->transfer().renameEntered(typed);
     if (listedBase.isEmpty()) {
         QCOMPARE(t.op.count(QStringLiteral("message")), 1);
-        QVERIFY(t.session().flags.renameInProgress);
+        QVERIFY(t.core->transfer().rename().inProgress());
         t.core->transfer().renameAbandoned();
         QVERIFY(t.waitIdle());
         QCOMPARE(t.sim->file(Store::Internal, "S0000001"), original);
@@ -202,7 +203,7 @@ void FileSafetyTest::renameOntoListedName()
         QCOMPARE(t.sim->file(Store::Internal, "S0000001"), first);
         QCOMPARE(t.sim->file(Store::Internal, "S0000002"), second);
     }
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QCOMPARE(t.scratchFiles(), QStringList{});
 }
 
@@ -414,7 +415,7 @@ void FileSafetyTest::sortRefusesTheRoot()
     t.sim->clearLog();
     t.core->sorter().SortButClick();
     QCOMPARE(t.op.count(QStringLiteral("beep")), 1);
-    QCOMPARE(t.session().flags.sortPhase, 0);
+    QVERIFY(!t.core->sorter().running());
     QVERIFY(t.core->listing().KXListChanging());
     QVERIFY(!t.sim->waitForReceived("\n", 200));
 }

@@ -53,7 +53,8 @@ bool operationDone(SimCore& t, const QString& operation)
     const bool quiet =
         !s.sequenceWaiting() && s.flags.linkIdle && s.replyHandler() == ReplyHandler::ignoreReply;
     if (operation == QLatin1String("sort"))
-        return quiet && s.flags.sortPhase == 0 && s.status().startsWith(QStringLiteral("Sort"));
+        return quiet && !t.core->sorter().running() &&
+               s.status().startsWith(QStringLiteral("Sort"));
     if (operation == QLatin1String("upload") || operation == QLatin1String("download"))
         return quiet && !t.core->transfer().busy();
     return quiet;

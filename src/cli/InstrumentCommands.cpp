@@ -849,17 +849,19 @@ int InstrumentCommands::sort()
         return Success;
     }
     link::Session& s = core_->session();
-    core_->sorter().SortButClick();
+    setupfiles::Sorter& sorter = core_->sorter();
+    sorter.SortButClick();
     const bool ok = waitUntil(
-        [&] { return s.flags.sortPhase == 0 && s.replyHandler() == ReplyHandler::ignoreReply; },
+        [&] { return !sorter.running() && s.replyHandler() == ReplyHandler::ignoreReply; },
         kSortSilenceMs,
         [&] {
-            if (s.flags.sortPhase == 1)
+            if (sorter.state() == setupfiles::Sorter::State::Fetching)
                 console_.progress(
-                    QStringLiteral("sort: fetched %1/%2").arg(s.fetchedCount).arg(count));
-            else if (s.flags.sortPhase == 2)
-                console_.progress(
-                    QStringLiteral("sort: written back %1/%2").arg(s.writtenCount).arg(count));
+                    QStringLiteral("sort: fetched %1/%2").arg(sorter.fetchedCount()).arg(count));
+            else if (sorter.state() == setupfiles::Sorter::State::WritingBack)
+                console_.progress(QStringLiteral("sort: written back %1/%2")
+                                      .arg(sorter.writtenCount())
+                                      .arg(count));
         },
         // The listing, then every file fetched and written back.
         1 + 2 * count);

@@ -43,7 +43,7 @@ void Core::setProgramFolder(const QString& folder)
 bool Core::mayChangePage() const
 {
     const link::LinkFlags& f = session_.flags;
-    return f.captureIdle && f.sortPhase == 0 && !f.stepsRunning;
+    return f.captureIdle && session_.owner() != link::OperationKind::Sort && !f.stepsRunning;
 }
 
 std::optional<QString> Core::helpText(const QString& language)

@@ -11,12 +11,9 @@ struct LinkFlags {
     bool stepReady = false;     // the current step's reply has completed
     bool stepResumed = false;   // the runner repeats a line after a store switch
     bool oldFirmware = false;   // instrument version below 1.2; never cleared
-    int sortPhase = 0;          // 0 none, 3 listing, 1 fetching, 2 writing back
     bool captureIdle = true;    // no capture series runs
     bool stopRequested = false; // the series ends after the bitmap now arriving
     bool bitmapStarted = false; // the start of the current bitmap was found
-    bool headerPending = false; // the next receive begins a file block
-    bool renameInProgress = false;
 };
 
 } // namespace rz::link

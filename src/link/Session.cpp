@@ -110,10 +110,8 @@ Session::~Session()
 Refusal Session::mayStart(OperationKind kind) const
 {
     if (kind != OperationKind::Connect && !flags.connected) return Refusal::NotConnected;
+    if (owner_ || flags.stepsRunning || !flags.captureIdle) return Refusal::OtherOperation;
     if (!flags.linkIdle || waiting_ || modalDepth_ > 0) return Refusal::LinkBusy;
-    if (owner_ || flags.stepsRunning || flags.sortPhase != 0 || !flags.captureIdle ||
-        flags.renameInProgress)
-        return Refusal::OtherOperation;
     switch (kind) {
     case OperationKind::Delete:
     case OperationKind::Rename:
@@ -339,7 +337,7 @@ void Session::dispatch()
 
 void Session::Timer1Timer()
 {
-    if (flags.sortPhase > 0)
+    if (owner_ == OperationKind::Sort)
         emit sortWatchdogExpired();
     else
         emit connectTimedOut();

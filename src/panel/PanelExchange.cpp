@@ -49,8 +49,8 @@ bool PanelExchange::mayStart() const
 {
     const auto& f = s_.flags;
     // A sort owns the link as a capture series does.
-    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle && f.sortPhase == 0 &&
-           !f.stepsRunning;
+    return !f.oldFirmware && f.connected && f.linkIdle && f.captureIdle &&
+           s_.owner() != link::OperationKind::Sort && !f.stepsRunning;
 }
 
 bool PanelExchange::panel1Click()

@@ -36,7 +36,8 @@ StoreListing::StoreListing(link::Session& session, QObject* parent) : QObject(pa
 
 bool StoreListing::KXListChanging() const
 {
-    return s_.flags.sortPhase == 0 && (s_.flags.stepResumed || !s_.flags.stepsRunning);
+    return s_.owner() != link::OperationKind::Sort &&
+           (s_.flags.stepResumed || !s_.flags.stepsRunning);
 }
 
 bool StoreListing::selectNode(int node)
@@ -57,7 +58,8 @@ void StoreListing::setSelectedNode(int node)
 void StoreListing::ScopeSetChange()
 {
     const auto& f = s_.flags;
-    if (f.connected && f.linkIdle && f.sortPhase == 0 && !f.stepsRunning) requestListing();
+    if (f.connected && f.linkIdle && s_.owner() != link::OperationKind::Sort && !f.stepsRunning)
+        requestListing();
 }
 
 void StoreListing::KXListDblClick()
@@ -117,7 +119,7 @@ void StoreListing::forgetListing()
 
 void StoreListing::onListReply()
 {
-    if (s_.flags.sortPhase == 0) s_.setStatus(tr("List表示"));
+    if (s_.owner() != link::OperationKind::Sort) s_.setStatus(tr("List表示"));
     QByteArray chunk = partialItem_;
     chunk.append(s_.received().data(), s_.receivedCount);
     partialItem_.clear();
@@ -155,7 +157,7 @@ void StoreListing::onListReply()
     s_.keptCount = 0;
     s_.install(link::ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
-    if (s_.flags.sortPhase == 3 && sortStep_) sortStep_();
+    if (sortStep_) sortStep_();
     s_.flags.stepReady = true;
     emit listingCompleted();
 }

@@ -73,7 +73,8 @@ public:
     bool downloadEnabled() const { return !s_.flags.oldFirmware; }
     void setPopupAttached(bool attached);
 
-    // Called when a listing completes while the sort waits for it.
+    // Called when a listing completes, before listingCompleted: the sort
+    // goes on from its listing inside the reply's handler.
     void setSortStep(std::function<void()> step) { sortStep_ = std::move(step); }
 
 signals:
