@@ -330,14 +330,21 @@ void Transfer::PC1Click()
     const QString path =
         s_.op().chooseSaveFile(pcFileName(entry), QStringLiteral("set"), QString());
     if (path.isEmpty()) return refuse(Refusal::Declined);
+    if (download(entry, path) == DownloadStart::CannotWrite)
+        s_.op().message(tr("ファイルが開けません"), QStringLiteral("savefile"));
+}
+
+Transfer::DownloadStart Transfer::download(const QString& entry, const QString& target)
+{
     const Refusal why = s_.mayStart(OperationKind::Download);
     if (why != Refusal::None || busy()) {
         s_.op().beep();
-        return refuse(why != Refusal::None ? why : Refusal::OtherOperation);
+        emit downloadFinished(OperationResult::refused(
+            OperationKind::Download, why != Refusal::None ? why : Refusal::OtherOperation));
+        return DownloadStart::Refused;
     }
     s_.take(OperationKind::Download);
-    if (downloadTo(entry, path) == DownloadStart::CannotWrite)
-        s_.op().message(tr("ファイルが開けません"), QStringLiteral("savefile"));
+    return downloadTo(entry, target);
 }
 
 void Transfer::linkLost()

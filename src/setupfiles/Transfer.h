@@ -54,7 +54,10 @@ public:
     // other length is a bad reply too. Ends in downloadFinished.
     DownloadStart downloadTo(const QString& entry, const QString& target, int length = 0);
 
-    // "PCへ保存": the download, owning the link until its result.
+    // The download as an operation of its own: asked for, owning the link
+    // until its result, fetching `entry` into `target` (downloadTo).
+    DownloadStart download(const QString& entry, const QString& target);
+    // "PCへ保存": the download into a file the operator chooses.
     void PC1Click();
     // Dropped on the file list or pasted: uploaded one after the other, each
     // exchange complete before the next begins.
