@@ -43,6 +43,11 @@ void startOperation(rz::core::Core& core, ScriptedOperator& op, const QString& f
         core.transfer().uploadFiles({path});
     } else if (operation == QLatin1String("sort")) {
         core.sorter().SortButClick();
+    } else if (operation == QLatin1String("script")) {
+        const QString script = folder + QStringLiteral("recall.txt");
+        writeFile(script, "RECALL -I S0000001\r\n");
+        core.setAutoFileText(script);
+        core.runner().AutoRunClick();
     }
 }
 
@@ -202,6 +207,8 @@ void PausesTest::replyDuringPauseHandledAfterStep_data()
                             << QByteArray(":SRAM:STUP:LST?\n");
     QTest::newRow("download") << "download" << QByteArray("S0000001") << QByteArray(";GET?\n");
     QTest::newRow("upload") << "upload" << QByteArray("  NEWONE") << QByteArray(";SET 204\n");
+    // A run's recall: both its pauses, then the run waits for the instrument.
+    QTest::newRow("script's recall") << "script" << QByteArray("S0000001") << QByteArray("*IDN?\n");
 }
 
 // A raw peer writes a few bytes as soon as the piece before a pause has
