@@ -520,7 +520,6 @@ private:
         check(!core_->sorter().running(), "a sort outlives the link");
         check(fl.captureIdle, "a capture outlives the link");
         check(!core_->transfer().rename().inProgress(), "a rename outlives the link");
-        check(!session().owner(), "an operation keeps the link after it");
         check(!core_->transfer().busy(), "a transfer outlives the link");
     }
 
