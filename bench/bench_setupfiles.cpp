@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using rz::setupfiles::SetupFileOps;
 using rz::setupfiles::Sorter;
@@ -151,10 +152,11 @@ int benchSort(kxsim::SimHost& sim, rz::core::Core& core, int files)
 
     QElapsedTimer t;
     t.start();
+    std::optional<rz::link::OperationResult> result;
+    QObject::connect(&core.sorter(), &rz::setupfiles::Sorter::finished, &core.sorter(),
+                     [&](const rz::link::OperationResult& r) { result = r; });
     core.sorter().SortButClick();
-    const bool done = waitUntil(
-        [&] { return s.flags.sortPhase == 0 && s.status() == QStringLiteral("Sort 完了"); },
-        files * 5000);
+    const bool done = waitUntil([&] { return result && result->ok(); }, files * 5000);
     const double ms = t.nsecsElapsed() / 1e6;
     if (!done) {
         std::fprintf(stderr, "sort did not complete (status %s)\n", qPrintable(s.status()));

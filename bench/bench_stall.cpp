@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using rz::setupfiles::SetupFileOps;
@@ -225,12 +226,12 @@ int main(int argc, char** argv)
     sim.clearLog();
     const QString sortLabel = QStringLiteral("sort of %1 files").arg(sortFiles);
     const QByteArray sortName = sortLabel.toLatin1();
+    std::optional<rz::link::OperationResult> sortResult;
+    QObject::connect(&core.sorter(), &rz::setupfiles::Sorter::finished, &core.sorter(),
+                     [&](const rz::link::OperationResult& r) { sortResult = r; });
     const Result sort = measure(
         sortName.constData(), [&] { core.sorter().SortButClick(); },
-        [&] {
-            return s.flags.sortPhase == 0 && s.status().startsWith(QStringLiteral("Sort 完了"));
-        },
-        sortFiles * 5000);
+        [&] { return sortResult && sortResult->ok(); }, sortFiles * 5000);
     printResult(sort);
     const auto sortLog = sim.log();
 

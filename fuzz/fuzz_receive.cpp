@@ -453,9 +453,9 @@ private:
         if (!live) return;
         const auto& fl = session().flags;
         check(!fl.stepsRunning, "a run outlives the link");
-        check(fl.sortPhase == 0, "a sort outlives the link");
+        check(!core_->sorter().running(), "a sort outlives the link");
         check(core_->capture().idle(), "a capture outlives the link");
-        check(!fl.renameInProgress, "a rename outlives the link");
+        check(!core_->transfer().rename().inProgress(), "a rename outlives the link");
         check(!core_->transfer().busy(), "a transfer outlives the link");
     }
 
@@ -509,9 +509,9 @@ private:
         check(s.replyHandler() == ReplyHandler::ignoreReply && s.flags.stepReady,
               "a new connect does not identify");
         check(!fl.stepsRunning, "a run goes on");
-        check(fl.sortPhase == 0, "a sort goes on");
+        check(!core_->sorter().running(), "a sort goes on");
         check(core_->capture().idle(), "a capture goes on");
-        check(!fl.renameInProgress, "a rename goes on");
+        check(!core_->transfer().rename().inProgress(), "a rename goes on");
         check(!core_->transfer().busy(), "a transfer goes on");
         check(core_->mayChangePage(), "pages locked");
         check(core_->listing().KXListChanging(), "tree locked");

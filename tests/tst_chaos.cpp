@@ -157,8 +157,8 @@ struct Chaos {
     bool locked() const
     {
         const auto& f = t.core->session().flags;
-        return f.stepsRunning || f.sortPhase != 0 || !t.core->capture().idle() ||
-               f.renameInProgress;
+        return f.stepsRunning || t.core->sorter().running() || !t.core->capture().idle() ||
+               t.core->transfer().rename().inProgress();
     }
 
     void selectSomeRow()
@@ -233,7 +233,7 @@ struct Chaos {
             // come is given up with a click elsewhere.
             if (waitFor([&] { return s.replyHandler() != ReplyHandler::onGetFileReply; },
                         2 * chaosDelayMs + 500) &&
-                s.flags.renameInProgress)
+                core.transfer().rename().inProgress())
                 core.transfer().renameEntered(
                     QStringLiteral("R%1.set").arg(step, 7, 10, QLatin1Char('0')));
             else
@@ -301,7 +301,8 @@ struct Chaos {
             if (!t.core->capture().idle() && !f.stepsRunning) t.core->capture().StopClick();
             if (f.stepsRunning && !t.session().Timer2.isActive()) t.core->runner().ToolStopClick();
             // A rename whose upload was never prompted: "更新" takes the link.
-            if (f.renameInProgress && !f.stepsRunning) t.core->listing().UpdataButClick();
+            if (t.core->transfer().rename().inProgress() && !f.stepsRunning)
+                t.core->listing().UpdataButClick();
         }
         // The operator gives a reply a moment before the next click, but no
         // more: a reply may never come.
@@ -349,9 +350,9 @@ void ChaosTest::chaos()
                                             .arg(step)
                                             .arg(done.join(QLatin1String(", ")))
                                             .arg(s.flags.stepsRunning)
-                                            .arg(s.flags.sortPhase)
+                                            .arg(c.t.core->sorter().running())
                                             .arg(!c.t.core->capture().idle())
-                                            .arg(s.flags.renameInProgress)));
+                                            .arg(c.t.core->transfer().rename().inProgress())));
     }
     qDebug("seed %llu: %lld commands for %s", static_cast<unsigned long long>(seed),
            static_cast<long long>(c.t.sim->commands().size()),

@@ -139,8 +139,9 @@ struct Bench {
     {
         const auto& f = t.session().flags;
         const bool waiting = f.connected && t.session().replyHandler() != ReplyHandler::ignoreReply;
-        return !waiting && !f.stepsRunning && f.sortPhase == 0 && t.core->capture().idle() &&
-               !f.renameInProgress && !t.core->transfer().busy();
+        return !waiting && !f.stepsRunning && !t.core->sorter().running() &&
+               t.core->capture().idle() && !t.core->transfer().rename().running() &&
+               !t.core->transfer().busy();
     }
 
     // Idle, and still idle a moment later (queued stages have had their turn).

@@ -38,7 +38,8 @@ void selectEntry(SimCore& t, const QString& entry)
 bool openRename(SimCore& t, const QString& entry)
 {
     selectEntry(t, entry);
-    return t.core->transfer().Rename1Click() && t.waitIdle() && t.session().flags.renameInProgress;
+    return t.core->transfer().Rename1Click() && t.waitIdle() &&
+           t.core->transfer().rename().inProgress();
 }
 
 } // namespace
@@ -113,7 +114,7 @@ void FileSafetyTest::runEndsAnOpenRename()
     QVERIFY(t.runScript("SET -I " + source.toUtf8() + "\r\n"));
     QCOMPARE(t.session().status(), QStringLiteral("実行終了"));
     QCOMPARE(ended.count(), 1);
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QVERIFY(t.waitIdle());
     QCOMPARE(t.sim->file(Store::Internal, "S0000021"), setupBytes(21));
     QCOMPARE(readFile(source), setupBytes(21));
@@ -154,7 +155,7 @@ void FileSafetyTest::renameBesideUsersFiles()
     t.core->transfer().renameEntered(typed);
     if (listedBase.isEmpty()) {
         QCOMPARE(t.op.count(QStringLiteral("message")), 1);
-        QVERIFY(t.session().flags.renameInProgress);
+        QVERIFY(t.core->transfer().rename().inProgress());
         t.core->transfer().renameAbandoned();
         QVERIFY(t.waitIdle());
         QCOMPARE(t.sim->file(Store::Internal, "S0000001"), original);
@@ -202,7 +203,7 @@ void FileSafetyTest::renameOntoListedName()
         QCOMPARE(t.sim->file(Store::Internal, "S0000001"), first);
         QCOMPARE(t.sim->file(Store::Internal, "S0000002"), second);
     }
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QCOMPARE(t.scratchFiles(), QStringList{});
 }
 
@@ -351,8 +352,9 @@ void FileSafetyTest::noReceiveInsideABox()
     QVERIFY(t.session().flags.connected);
 }
 
-// Another operation that takes the link between two queued uploads ends
-// the queue, with a word about what was left; the next drop works.
+// The queue owns the link from its first upload to its last listing: a
+// capture asked for between two uploads is refused (nothing sent),
+// and every dropped file arrives.
 void FileSafetyTest::queueGivesWayToAnotherOperation()
 {
     kxsim::SimOptions o;
@@ -370,14 +372,18 @@ void FileSafetyTest::queueGivesWayToAnotherOperation()
         return t.sim->commands().contains(setupBytes(21)) &&
                t.session().replyHandler() == ReplyHandler::onListReply;
     }));
+    QSignalSpy refused(&t.core->capture(), &rz::capture::CaptureSeries::finished);
     t.core->capture().CDSPClick();
-    QCOMPARE(t.session().status(), QStringLiteral("PC→KX 中断: 残り2ファイル"));
-    QVERIFY(waitFor([&] { return t.core->capture().idle(); }));
+    QCOMPARE(refused.size(), 1);
+    const auto r = refused.first().first().value<rz::link::OperationResult>();
+    QCOMPARE(r.outcome, rz::link::OperationResult::Outcome::Refused);
+    QCOMPARE(r.refusal, rz::link::Refusal::OtherOperation);
+    QVERIFY(
+        waitFor([&] { return t.sim->file(Store::Internal, "S0000023") == setupBytes(23); }, 10000));
     QVERIFY(t.waitIdle());
     QVERIFY(!t.core->transfer().busy());
-    QVERIFY(t.sim->file(Store::Internal, "S0000022").isEmpty());
-    t.core->dropFiles({files[1]});
-    QVERIFY(waitFor([&] { return t.sim->file(Store::Internal, "S0000022") == setupBytes(22); }));
+    QCOMPARE(t.sim->file(Store::Internal, "S0000022"), setupBytes(22));
+    QVERIFY(!t.sim->commands().contains(":CDSP?"));
 }
 
 // A picture that has stopped arriving: "ストップ" ends the series at once,
@@ -414,7 +420,7 @@ void FileSafetyTest::sortRefusesTheRoot()
     t.sim->clearLog();
     t.core->sorter().SortButClick();
     QCOMPARE(t.op.count(QStringLiteral("beep")), 1);
-    QCOMPARE(t.session().flags.sortPhase, 0);
+    QVERIFY(!t.core->sorter().running());
     QVERIFY(t.core->listing().KXListChanging());
     QVERIFY(!t.sim->waitForReceived("\n", 200));
 }

@@ -224,7 +224,7 @@ void HostileTest::hostileInstrument()
     }));
     const auto idleOrClosed = [&] {
         return (!s.flags.connected || s.replyHandler() == ReplyHandler::ignoreReply) &&
-               !s.flags.stepsRunning && s.flags.sortPhase == 0 && core.capture().idle();
+               !s.flags.stepsRunning && !core.sorter().running() && core.capture().idle();
     };
     StoreListing& listing = core.listing();
     if (drive != int(Drive::Connect) && drive != int(Drive::Capture)) {

@@ -183,30 +183,38 @@ void LinkTest::refusedConnection()
 
 void LinkTest::connectTimeOut_data()
 {
-    QTest::addColumn<int>("sortPhase");
-    QTest::newRow("no sort") << 0;
-    // Timer1 is also the sort's watchdog: a sort's phase still set when the
-    // connect starts would turn its time-out into "Sorting...." and keep the
-    // store tree locked.
-    QTest::newRow("a sort's phase left set") << 3;
+    QTest::addColumn<bool>("afterSort");
+    QTest::newRow("no sort") << false;
+    // Timer1 is also the sort's watchdog: a sort that kept the link after
+    // its connection ended would turn the time-out into "Sorting...." and
+    // keep the store tree locked.
+    QTest::newRow("after a sort cut by the link") << true;
 }
 
 void LinkTest::connectTimeOut()
 {
-    QFETCH(int, sortPhase);
+    QFETCH(bool, afterSort);
     SilentListener silent(QStringLiteral("127.0.0.9"));
     QVERIFY(silent.ready());
-    ScriptedOperator op;
-    rz::core::Core core(op);
+    SimCore t(QStringLiteral("127.0.89.1"));
+    rz::core::Core& core = *t.core;
+    if (afterSort) {
+        QVERIFY(t.connectAndIdentify());
+        QVERIFY(t.list(rz::setupfiles::StoreListing::Internal));
+        core.sorter().SortButClick();
+        QVERIFY(core.sorter().running());
+        t.sim->dropConnection();
+        QTRY_VERIFY(!core.sorter().running());
+        QVERIFY(!core.session().owner());
+    }
     core.session().Timer1.setInterval(300);
-    core.session().flags.sortPhase = sortPhase;
     core.connection().setAddress(QStringLiteral("127.0.0.9"));
     core.connection().ConnectClick();
     QVERIFY(waitFor([&] { return core.session().status() == QStringLiteral("接続失敗 Time Up"); }));
     QVERIFY(!core.session().flags.connected);
     QVERIFY(!core.session().Timer1.isActive());
     QVERIFY(core.listing().KXListChanging());
-    QCOMPARE(core.session().flags.sortPhase, 0);
+    QVERIFY(!core.session().owner());
 }
 
 void LinkTest::addressThatIsNoDottedAddressFails()

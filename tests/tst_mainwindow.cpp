@@ -520,30 +520,27 @@ void MainWindowTest::splitterDrag()
 void MainWindowTest::pageSwitching_data()
 {
     QTest::addColumn<bool>("captureIdle");
-    QTest::addColumn<int>("sortPhase");
+    QTest::addColumn<bool>("sort");
     QTest::addColumn<bool>("stepsRunning");
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("nothing running") << true << 0 << false << true;
-    QTest::newRow("capture series") << false << 0 << false << false;
-    QTest::newRow("sort listing") << true << 3 << false << false;
-    QTest::newRow("sort fetching") << true << 1 << false << false;
-    QTest::newRow("sort writing back") << true << 2 << false << false;
-    QTest::newRow("sort ended badly") << true << -1 << false << false;
-    QTest::newRow("script run") << true << 0 << true << false;
+    QTest::newRow("nothing running") << true << false << false << true;
+    QTest::newRow("capture series") << false << false << false << false;
+    QTest::newRow("sort under way") << true << true << false << false;
+    QTest::newRow("script run") << true << false << true << false;
 }
 
 void MainWindowTest::pageSwitching()
 {
     QFETCH(bool, captureIdle);
-    QFETCH(int, sortPhase);
+    QFETCH(bool, sort);
     QFETCH(bool, stepsRunning);
     QFETCH(bool, allowed);
     Window w;
     QVERIFY(w.show());
     auto& flags = w.session().flags;
     if (!captureIdle) w.session().take(rz::link::OperationKind::Capture);
-    flags.sortPhase = sortPhase;
+    if (sort) w.session().take(rz::link::OperationKind::Sort);
     flags.stepsRunning = stepsRunning;
     QTabBar* tabs = w->PageControl1->tabBar();
     QSignalSpy changes(w->PageControl1, &QTabWidget::currentChanged);
@@ -568,7 +565,7 @@ void MainWindowTest::pageSwitching()
 
     // Refusal lasts only as long as the work does.
     w.session().release(rz::link::OperationKind::Capture);
-    flags.sortPhase = 0;
+    w.session().release(rz::link::OperationKind::Sort);
     flags.stepsRunning = false;
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QCOMPARE(w->PageControl1->currentIndex(), 0);

@@ -8,8 +8,8 @@
 #include "panel/TPanelControl.h"
 #include "SimCore.h"
 #include "TestFiles.h"
-#include "widgets/TCSpinEdit_F.h"
 #include "widgets/DropDownCombo.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <PanelRecord.h>
 

@@ -7,8 +7,8 @@
 #include "panel/TPanelControl.h"
 #include "ScriptedOperator.h"
 #include "TestFiles.h"
-#include "widgets/TCSpinEdit_F.h"
 #include "widgets/DropDownCombo.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

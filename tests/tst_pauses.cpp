@@ -46,6 +46,11 @@ void startOperation(rz::core::Core& core, ScriptedOperator& op, const QString& f
         core.sorter().SortButClick();
     } else if (operation == QLatin1String("panel")) {
         core.panelExchange().panel1Click();
+    } else if (operation == QLatin1String("script")) {
+        const QString script = folder + QStringLiteral("recall.txt");
+        writeFile(script, "RECALL -I S0000001\r\n");
+        core.setAutoFileText(script);
+        core.runner().AutoRunClick();
     }
 }
 
@@ -56,7 +61,8 @@ bool operationDone(SimCore& t, const QString& operation)
     const bool quiet =
         !s.sequenceWaiting() && s.flags.linkIdle && s.replyHandler() == ReplyHandler::ignoreReply;
     if (operation == QLatin1String("sort"))
-        return quiet && s.flags.sortPhase == 0 && s.status().startsWith(QStringLiteral("Sort"));
+        return quiet && !t.core->sorter().running() &&
+               s.status().startsWith(QStringLiteral("Sort"));
     if (operation == QLatin1String("upload") || operation == QLatin1String("download"))
         return quiet && !t.core->transfer().busy();
     if (operation == QLatin1String("panel"))
@@ -212,6 +218,8 @@ void PausesTest::replyDuringPauseHandledAfterStep_data()
     QTest::newRow("upload") << "upload" << QByteArray("  NEWONE") << QByteArray(";SET 204\n");
     QTest::newRow("panel exchange")
         << "panel" << QByteArray("PANELSET\0", 9) << QByteArray(":SRAM:STUP:LST?\n");
+    // A run's recall: both its pauses, then the run waits for the instrument.
+    QTest::newRow("script's recall") << "script" << QByteArray("S0000001") << QByteArray("*IDN?\n");
 }
 
 // A raw peer writes a few bytes as soon as the piece before a pause has

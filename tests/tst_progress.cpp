@@ -48,7 +48,7 @@ QStringList counting(int from, int to, int maximum)
 
 bool sortEnded(SimCore& t)
 {
-    return waitFor([&] { return t.session().flags.sortPhase == 0; }, 20000) && t.waitIdle();
+    return waitFor([&] { return !t.core->sorter().running(); }, 20000) && t.waitIdle();
 }
 
 } // namespace

@@ -499,7 +499,7 @@ void SetupFilesTest::renameEndToEnd()
     const QByteArray original = t.sim->file(Store::Internal, "S0000001");
     t.core->listing().setSelectedRow(0);
     QVERIFY(t.core->transfer().Rename1Click());
-    QVERIFY(t.session().flags.renameInProgress);
+    QVERIFY(t.core->transfer().rename().inProgress());
     QVERIFY(t.waitIdle());
     QCOMPARE(readFile(t.scratchPath(QStringLiteral("stocfile.set"))), original);
     t.sim->clearLog();
@@ -513,7 +513,7 @@ void SetupFilesTest::renameEndToEnd()
     QCOMPARE(t.sim->file(Store::Internal, "S0000009"), original);
     QVERIFY(!QFile::exists(t.folder() + QStringLiteral("S0000009.set")));
     QCOMPARE(t.scratchFiles(), QStringList{});
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QCOMPARE(t.session().status(), QStringLiteral("List表示"));
 }
 
@@ -570,7 +570,7 @@ void SetupFilesTest::renameToUnsafeNameIsRefused()
         t.core->transfer().renameEntered(bad);
     QTest::qWait(50);
     QCOMPARE(t.sim->received(), QByteArray());
-    QVERIFY(t.session().flags.renameInProgress);
+    QVERIFY(t.core->transfer().rename().inProgress());
 }
 
 void SetupFilesTest::renameLinkCut_data()
@@ -595,7 +595,7 @@ void SetupFilesTest::renameLinkCut()
         if (waitFor([&] { return t.session().replyHandler() == ReplyHandler::ignoreReply; }, 1000))
             t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
     QVERIFY(waitFor([&] { return !t.session().flags.connected; }));
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     const QString local = t.scratchPath(QStringLiteral("S0000009.set"));
     if (onInstrument) {
         QCOMPARE(t.sim->file(Store::Internal, "S0000001"), original);
@@ -649,7 +649,7 @@ void SetupFilesTest::linkLostWhileSending()
     QVERIFY(waitFor([&] { return !t.session().sequenceWaiting(); }));
     QVERIFY(!t.session().flags.connected);
     QVERIFY(!transfer.busy());
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QVERIFY(!t.session().transferFile.isOpen());
     QCOMPARE(t.scratchFiles(), QStringList{});
     QCOMPARE(readFile(target), QByteArray("old"));
@@ -685,7 +685,7 @@ void SetupFilesTest::disconnectEndsWhatWaits()
     QVERIFY(waitFor([&] { return !t.session().sequenceWaiting(); }));
     QVERIFY(t.session().replyHandler() != ReplyHandler::ignoreReply);
     t.core->connection().QuitClick();
-    QCOMPARE(t.session().flags.sortPhase, 0);
+    QVERIFY(!t.core->sorter().running());
     QVERIFY(!t.core->transfer().busy());
     QVERIFY(!t.core->listing().sorted());
     QVERIFY(t.core->listing().popupAttached());
@@ -717,10 +717,10 @@ void SetupFilesTest::renameWhosePromptNeverComes()
     t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
     QVERIFY(t.sim->waitForReceived("S0000009;SET 204\n"));
     QTest::qWait(100);
-    QVERIFY(t.session().flags.renameInProgress);
+    QVERIFY(t.core->transfer().rename().inProgress());
 
     t.core->listing().UpdataButClick();
-    QVERIFY(!t.session().flags.renameInProgress);
+    QVERIFY(!t.core->transfer().rename().inProgress());
     QVERIFY(!t.core->transfer().busy());
     const QString copy = t.scratchPath(QStringLiteral("S0000009.set"));
     QCOMPARE(readFile(copy), original);
@@ -729,7 +729,7 @@ void SetupFilesTest::renameWhosePromptNeverComes()
     QVERIFY(t.waitIdle());
     t.sim->clearLog();
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 10000));
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }, 10000));
     QVERIFY(t.sim->commands().contains(":SRAM:STUP:LST?"));
 }
 
@@ -758,14 +758,14 @@ void SetupFilesTest::copyThatIsNoSetupFile()
     t.sim->setReplyOverride(":SRAM:STUP:NAME S0000002;GET?", block);
     if (operation == QLatin1String("sort")) {
         t.core->sorter().SortButClick();
-        QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 15000));
+        QVERIFY(waitFor([&] { return !t.core->sorter().running(); }, 15000));
     } else {
         t.core->listing().setSelectedRow(1);
         QVERIFY(t.core->transfer().Rename1Click());
         QVERIFY(t.waitIdle());
         t.core->transfer().renameEntered(QStringLiteral("S0000009.set"));
         QVERIFY(t.waitIdle());
-        QVERIFY(!t.session().flags.renameInProgress);
+        QVERIFY(!t.core->transfer().rename().inProgress());
         QVERIFY(t.sim->file(Store::Internal, "S0000009").isEmpty());
     }
     QCOMPARE(t.sim->file(Store::Internal, "S0000002"), original);
@@ -793,7 +793,8 @@ void SetupFilesTest::runsRefusedDuringASort()
     QVERIFY(writeFile(script, "SAVE -I NEWSET\r\n"));
     t.core->setAutoFileText(script);
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 1; }));
+    QVERIFY(waitFor(
+        [&] { return t.core->sorter().state() == rz::setupfiles::Sorter::State::Fetching; }));
     if (run == QLatin1String("script")) {
         t.core->runner().AutoRunClick();
         QCOMPARE(t.op.count(QStringLiteral("beep")), 1);
@@ -802,7 +803,7 @@ void SetupFilesTest::runsRefusedDuringASort()
     }
     QVERIFY(!t.session().flags.stepsRunning);
     QVERIFY(!t.core->listing().popupAttached());
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 20000));
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }, 20000));
     QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
     QVERIFY(t.core->listing().popupAttached());
     for (const QByteArray& command : t.sim->commands())
@@ -844,7 +845,7 @@ void SetupFilesTest::sortThreeFiles()
     // Three uploads of two entries each, then the listing that shows them back.
     QCOMPARE(c.size(), 14);
     QCOMPARE(c.last(), QByteArray(":SRAM:STUP:LST?"));
-    QCOMPARE(t.session().flags.sortPhase, 0);
+    QVERIFY(!t.core->sorter().running());
     QVERIFY(t.core->listing().popupAttached());
     QVERIFY(!t.core->listing().sorted());
     QVERIFY(!t.session().Timer1.isActive());
@@ -883,7 +884,7 @@ void SetupFilesTest::sortSkipsUnsafeNames()
     connect(&t.session(), &rz::link::Session::statusChanged,
             [&](const QString& s) { statuses << s; });
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 20000));
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }, 20000));
     // Still named when the sort ends.
     QCOMPARE(t.session().status(), QStringLiteral("Sort 完了 (スキップ:  ../../x.set)"));
     // Untouched on the instrument, and nothing written outside the folder.
@@ -902,7 +903,8 @@ void SetupFilesTest::secondSortPressDoesNotFetchAgain()
     QVERIFY(t.list(StoreListing::Internal));
     t.sim->clearLog();
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 1; }));
+    QVERIFY(waitFor(
+        [&] { return t.core->sorter().state() == rz::setupfiles::Sorter::State::Fetching; }));
     t.core->sorter().SortButClick();
     t.core->sorter().SortButClick();
     QVERIFY(waitFor([&] { return t.session().status() == QStringLiteral("Sort 完了"); }, 20000));
@@ -917,7 +919,7 @@ void SetupFilesTest::sortOfEmptyStoreEndsAtOnce()
     QVERIFY(t.connectAndIdentify());
     QVERIFY(t.list(StoreListing::Internal));
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }));
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }));
     QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
     QVERIFY(t.core->listing().popupAttached());
     QVERIFY(!t.session().Timer1.isActive());
@@ -938,8 +940,8 @@ void SetupFilesTest::sortWatchdogWithoutListing()
     connect(&t.session(), &rz::link::Session::statusChanged,
             [&](const QString& s) { statuses << s; });
     t.core->sorter().SortButClick();
-    QCOMPARE(t.session().flags.sortPhase, 3);
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }));
+    QCOMPARE(t.core->sorter().state(), rz::setupfiles::Sorter::State::Listing);
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }));
     QVERIFY(statuses.contains(QStringLiteral("Sorting....")));
     QVERIFY(t.session().status().startsWith(QStringLiteral("Sort失敗")));
     QVERIFY(!t.core->sorter().retried());
@@ -967,7 +969,7 @@ void SetupFilesTest::longSortOutlastsTheWatchdog()
     QElapsedTimer clock;
     clock.start();
     t.core->sorter().SortButClick();
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }, 30000));
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }, 30000));
     QVERIFY2(clock.elapsed() > 2 * 2000, "the sort must outlast two watchdog periods");
     QCOMPARE(t.session().status(), QStringLiteral("Sort 完了"));
     QVERIFY(!statuses.contains(QStringLiteral("Sort失敗")));
@@ -1001,7 +1003,7 @@ void SetupFilesTest::sortLinkCut()
     t.sim->dropConnectionOn(cutAt, nth);
     t.core->sorter().SortButClick();
     QVERIFY(waitFor([&] { return !t.session().flags.connected; }, 10000));
-    QVERIFY(waitFor([&] { return t.session().flags.sortPhase == 0; }));
+    QVERIFY(waitFor([&] { return !t.core->sorter().running(); }));
     QVERIFY(t.session().status().startsWith(QStringLiteral("Sort中断")));
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const QByteArray onKx = t.sim->file(Store::Internal, it.key());

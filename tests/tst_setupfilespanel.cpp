@@ -612,7 +612,7 @@ void SetupFilesPanelTest::renameThroughEditField()
     QCOMPARE(p.t.sim->file(Store::Internal, "S0000009"), original);
     QVERIFY(p.t.sim->file(Store::Internal, "S0000002").isEmpty());
     QVERIFY(!p.t.core->listing().entries().contains("S0000002.set"));
-    QVERIFY(!p.t.session().flags.renameInProgress);
+    QVERIFY(!p.t.core->transfer().rename().inProgress());
     QVERIFY(!QFile::exists(p.t.folder() + QStringLiteral("S0000009.set")));
 }
 
@@ -624,14 +624,14 @@ void SetupFilesPanelTest::renameAbandonedByHiding()
     p.clickRow(0);
     p.choose(p.panel.Rename1);
     QVERIFY(p.panel.renameEdit->isVisible());
-    QVERIFY(p.t.session().flags.renameInProgress);
+    QVERIFY(p.t.core->transfer().rename().inProgress());
     QVERIFY(p.t.waitIdle());
     p.t.sim->clearLog();
 
     // Hidden by a mouse press elsewhere: the typed name is never applied.
     p.panel.renameEdit->setText(QStringLiteral("S0000009.set"));
     p.panel.renameEdit->hide();
-    QVERIFY(!p.t.session().flags.renameInProgress);
+    QVERIFY(!p.t.core->transfer().rename().inProgress());
     p.panel.renameEditKeyDown();
     QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
     QVERIFY(p.t.core->listing().entries().contains("S0000001.set"));
@@ -640,9 +640,9 @@ void SetupFilesPanelTest::renameAbandonedByHiding()
     // Hiding the page does not abandon a rename under way.
     p.clickRow(0);
     p.choose(p.panel.Rename1);
-    QVERIFY(p.t.session().flags.renameInProgress);
+    QVERIFY(p.t.core->transfer().rename().inProgress());
     p.panel.hide();
-    QVERIFY(p.t.session().flags.renameInProgress);
+    QVERIFY(p.t.core->transfer().rename().inProgress());
 }
 
 void SetupFilesPanelTest::pressOnThePageEndsRename_data()
@@ -663,7 +663,7 @@ void SetupFilesPanelTest::pressOnThePageEndsRename()
     p.clickRow(0);
     p.choose(p.panel.Rename1);
     QVERIFY(p.panel.renameEdit->isVisible());
-    QVERIFY(p.t.session().flags.renameInProgress);
+    QVERIFY(p.t.core->transfer().rename().inProgress());
 
     QWidget* target = p.panel.KXList->viewport();
     QPoint at(2, target->height() - 2);
@@ -677,7 +677,7 @@ void SetupFilesPanelTest::pressOnThePageEndsRename()
     }
     QTest::mousePress(target, Qt::LeftButton, {}, at);
     QVERIFY(p.panel.renameEdit->isHidden());
-    QVERIFY(!p.t.session().flags.renameInProgress);
+    QVERIFY(!p.t.core->transfer().rename().inProgress());
     QTest::mouseRelease(target, Qt::LeftButton, {}, at);
 }
 
@@ -710,7 +710,7 @@ void SetupFilesPanelTest::renameRefusedUnderOlderSet()
     p.choose(p.panel.Rename1);
     p.panel.Rename1Click();
     QVERIFY(p.panel.renameEdit->isHidden());
-    QVERIFY(!p.t.session().flags.renameInProgress);
+    QVERIFY(!p.t.core->transfer().rename().inProgress());
     QCOMPARE(p.t.op.count(QStringLiteral("beep")), 1);
     QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
 }
@@ -760,18 +760,18 @@ void SetupFilesPanelTest::pasteTwoFiles()
 void SetupFilesPanelTest::refusedTreeSelectionSnapsBack_data()
 {
     QTest::addColumn<bool>("running");
-    QTest::addColumn<int>("sortPhase");
+    QTest::addColumn<bool>("sort");
     QTest::addColumn<bool>("resumed");
     QTest::addColumn<bool>("changes");
-    QTest::newRow("script running") << true << 0 << false << false;
-    QTest::newRow("sort under way") << false << 1 << false << false;
-    QTest::newRow("runner switching the store") << true << 0 << true << true;
+    QTest::newRow("script running") << true << false << false << false;
+    QTest::newRow("sort under way") << false << true << false << false;
+    QTest::newRow("runner switching the store") << true << false << true << true;
 }
 
 void SetupFilesPanelTest::refusedTreeSelectionSnapsBack()
 {
     QFETCH(bool, running);
-    QFETCH(int, sortPhase);
+    QFETCH(bool, sort);
     QFETCH(bool, resumed);
     QFETCH(bool, changes);
     Page p(QStringLiteral("127.0.0.149"));
@@ -780,7 +780,7 @@ void SetupFilesPanelTest::refusedTreeSelectionSnapsBack()
     const QStringList before = p.t.core->listing().entries();
     auto& f = p.t.session().flags;
     f.stepsRunning = running;
-    f.sortPhase = sortPhase;
+    if (sort) p.t.session().take(rz::link::OperationKind::Sort);
     f.stepResumed = resumed;
     p.t.sim->clearLog();
 
@@ -795,7 +795,7 @@ void SetupFilesPanelTest::refusedTreeSelectionSnapsBack()
     // No listing while a run or a sort has the link, whichever node shows.
     QCOMPARE(p.t.core->listing().entries(), before);
     f.stepsRunning = false;
-    f.sortPhase = 0;
+    p.t.session().release(rz::link::OperationKind::Sort);
     f.stepResumed = false;
     QCOMPARE(p.commandsSoFar(), QList<QByteArray>{});
 }

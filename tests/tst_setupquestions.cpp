@@ -432,7 +432,7 @@ void SetupQuestionsTest::olderCommandSet()
     b.t.core->contents().ContentsClick();
     QCOMPARE(b.t.op.count(QStringLiteral("yesno")) + b.t.op.count(QStringLiteral("save")), 0);
     QCOMPARE(b.t.op.count(QStringLiteral("beep")), 4);
-    QCOMPARE(b.t.session().flags.sortPhase, 0);
+    QVERIFY(!b.t.core->sorter().running());
     QVERIFY(b.t.session().status() != QStringLiteral("Sort 完了"));
     QCOMPARE(b.commandsSoFar(), QList<QByteArray>{});
     b.t.core->connection().QuitClick();

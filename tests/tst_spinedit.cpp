@@ -1,5 +1,5 @@
-#include "widgets/TCSpinEdit_F.h"
 #include "values/SpinValueText.h"
+#include "widgets/TCSpinEdit_F.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -133,8 +133,8 @@ void TrafficLogTest::blocksByTheirLength()
     QVERIFY(waitFor([&] { return t.core->capture().idle() && t.waitIdle(); }, 10000));
     const QString copy = t.folder() + QStringLiteral("copy.set");
     t.core->listing().setSelectedRow(0);
-    t.session().transferSource = t.core->listing().selectedEntry();
-    QCOMPARE(t.core->transfer().downloadTo(copy), rz::setupfiles::Transfer::DownloadStart::Started);
+    QCOMPARE(t.core->transfer().downloadTo(t.core->listing().selectedEntry(), copy),
+             rz::setupfiles::Transfer::DownloadStart::Started);
     QVERIFY(waitFor([&] { return QFile::exists(copy); }));
     QVERIFY(t.waitIdle());
     const QString upload = t.folder() + QStringLiteral("S0000031.set");

@@ -89,8 +89,8 @@ void WindowPaintTest::windowPaintsDuringSort()
     QObject::connect(&repaint, &QTimer::timeout, &form, [&] { form.update(); });
     repaint.start(20);
     core.sorter().SortButClick();
-    QVERIFY(s.flags.sortPhase != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(s.flags.sortPhase == 0, 60000);
+    QVERIFY(core.sorter().running());
+    QTRY_VERIFY_WITH_TIMEOUT(!core.sorter().running(), 60000);
     repaint.stop();
     QVERIFY2(s.status().startsWith(QStringLiteral("Sort 完了")), qPrintable(s.status()));
     QCOMPARE(atDelete.size(), files);

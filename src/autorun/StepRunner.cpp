@@ -70,7 +70,11 @@ void StepRunner::AutoRunClick()
     // A capture series owns the link until its last picture, a sort until
     // its files are back, a command until its last piece: the run's replies
     // would be theirs.
-    if (s.owner() == link::OperationKind::Capture || s.flags.sortPhase != 0 || !s.flags.linkIdle) {
+    // A rename still being typed gives way below.
+    const link::Refusal why = s.mayStart(link::OperationKind::Script);
+    const bool renameTyping = s.owner() == link::OperationKind::Rename &&
+                              p_.transfer.rename().state() <= setupfiles::Rename::State::Typing;
+    if (why != link::Refusal::None && why != link::Refusal::NotConnected && !renameTyping) {
         s.op().beep();
         return;
     }
@@ -383,28 +387,26 @@ void StepRunner::saveLine()
 
 void StepRunner::setLine()
 {
-    auto& s = p_.session;
     appendLog(QStringLiteral("SET"));
     const Arg path = readArgument(from(line_, 7), Until::LineFeed, FieldSize::path);
     if (path.count == 0 || path.tooLong) {
         stopOrSkip(reportScriptError(QStringLiteral("SET")));
         return;
     }
-    s.transferSource = QString::fromUtf8(path.text);
+    const QString local = QString::fromUtf8(path.text);
     // The name sent is the file's name up to its first "."; one the
     // instrument would get cut, or any other name the rule refuses, sends
     // nothing.
-    if (setupfiles::setupNameFault(setupfiles::fileSetupName(s.transferSource)) !=
+    if (setupfiles::setupNameFault(setupfiles::fileSetupName(local)) !=
         setupfiles::SetupNameFault::None) {
         stopOrSkip(reportScriptError(QStringLiteral("SET")));
         return;
     }
-    if (p_.transfer.uploadFile()) stopOrSkip(reportScriptError(QStringLiteral("SET")));
+    if (p_.transfer.uploadFile(local)) stopOrSkip(reportScriptError(QStringLiteral("SET")));
 }
 
 void StepRunner::getLine()
 {
-    auto& s = p_.session;
     appendLog(QStringLiteral("GET"));
     const Arg source = readArgument(from(line_, 7), Until::Comma, FieldSize::word);
     if (source.count == 0 || source.tooLong) {
@@ -416,22 +418,21 @@ void StepRunner::getLine()
         stopOrSkip(ask(stopQuestionGet));
         return;
     }
-    s.transferSource = QString::fromLatin1(name.text);
     const Arg path =
         readArgument(from(line_, 7 + source.count + 1), Until::LineFeed, FieldSize::path);
-    s.transferTarget = QString::fromUtf8(path.text);
-    if (path.tooLong || s.transferTarget.isEmpty()) {
+    const QString target = QString::fromUtf8(path.text);
+    if (path.tooLong || target.isEmpty()) {
         stopOrSkip(reportScriptError(QStringLiteral("GET")));
         return;
     }
     // A refusal (a beep) leaves the local file untouched; the line then runs
     // into its time-out as any refused operation does.
-    const auto start =
-        p_.transfer.downloadTo(s.transferTarget, setupfiles::Transfer::setupFileSize);
+    const auto start = p_.transfer.downloadTo(QString::fromLatin1(name.text), target,
+                                              setupfiles::Transfer::setupFileSize);
     if (start == setupfiles::Transfer::DownloadStart::CannotWrite)
         stopOrSkip(reportScriptError(QStringLiteral("GET")));
     if (start != setupfiles::Transfer::DownloadStart::Started) return;
-    getTarget_ = s.transferTarget;
+    getTarget_ = target;
     getWritten_ = false;
 }
 

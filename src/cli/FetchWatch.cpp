@@ -17,11 +17,11 @@ constexpr qsizetype kHeadKept = 24;
 } // namespace
 
 FetchWatch::FetchWatch(link::Session& session, setupfiles::Transfer& transfer, QObject* parent)
-    : QObject(parent), s_(session)
+    : QObject(parent), s_(session), transfer_(transfer)
 {
     // Told before the handler takes the bytes, so the header is still pending.
     connect(&s_, &link::Session::bytesReceived, this, [this](const QByteArray& bytes) {
-        if (s_.replyHandler() == link::ReplyHandler::onGetFileReply && s_.flags.headerPending &&
+        if (s_.replyHandler() == link::ReplyHandler::onGetFileReply && transfer_.headerPending() &&
             head_.size() < kHeadKept)
             head_ += bytes.left(kHeadKept - head_.size());
     });
@@ -68,7 +68,7 @@ bool FetchWatch::arrivedWhole() const
 
 QString FetchWatch::progress() const
 {
-    if (s_.flags.headerPending || s_.expectedLength <= 0 || notABlock_) return {};
+    if (transfer_.headerPending() || s_.expectedLength <= 0 || notABlock_) return {};
     return QStringLiteral(" after %1 of %2 bytes").arg(s_.blockReceived).arg(s_.expectedLength);
 }
 

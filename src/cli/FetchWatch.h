@@ -35,6 +35,7 @@ public:
 
 private:
     link::Session& s_;
+    setupfiles::Transfer& transfer_;
     // The first bytes of the reply, as far as its header goes.
     QByteArray head_;
     bool notABlock_ = false;

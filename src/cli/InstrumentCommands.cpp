@@ -19,7 +19,10 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <limits>
 
 namespace rz::cli
 {
@@ -363,6 +366,71 @@ bool InstrumentCommands::waitForResult(
     return finished && overrun_.isEmpty();
 }
 
+template <typename Op>
+std::optional<link::OperationResult>
+InstrumentCommands::await(Op* op, void (Op::*finished)(const link::OperationResult&),
+                          const std::function<void()>& start, int silenceMs, int replies,
+                          const std::function<void()>& progress)
+{
+    std::optional<link::OperationResult> result;
+    QEventLoop loop;
+    // The first result is the one this start gave.
+    connect(op, finished, &loop, [&](const link::OperationResult& r) {
+        if (!result) result = r;
+        loop.quit();
+    });
+    if (!waitForEnd(
+            loop, [&] { return result.has_value(); }, start, silenceMs, replies, progress))
+        return std::nullopt;
+    return result;
+}
+
+bool InstrumentCommands::waitForEnd(QEventLoop& loop, const std::function<bool()>& done,
+                                    const std::function<void()>& start, int silenceMs, int replies,
+                                    const std::function<void()>& progress)
+{
+    link::Session& s = core_->session();
+    const auto failed = [this] {
+        return !overrun_.isEmpty() || linkLost_ || socketFailed_ || connectTimedOut_;
+    };
+    // Bytes that keep coming keep the silence away, not the deadline.
+    QTimer silence;
+    silence.setSingleShot(true);
+    connect(&silence, &QTimer::timeout, &loop, [&] {
+        silent_ = true;
+        loop.quit();
+    });
+    const qint64 deadline = qint64(deadlineMs_) * qMax(1, replies);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, [&] {
+        deadlinePassed_ = deadline;
+        loop.quit();
+    });
+    connect(&s, &link::Session::bytesReceived, &loop, [&] {
+        silence.start(silenceMs);
+        if (progress) progress();
+    });
+    connect(&s, &link::Session::linkLost, &loop, &QEventLoop::quit);
+    connect(&s, &link::Session::linkOverran, &loop, &QEventLoop::quit);
+    connect(&s, &link::Session::connectTimedOut, &loop, &QEventLoop::quit);
+    connect(&s.socket(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    std::unique_ptr<QSocketNotifier> interrupt;
+    if (Interrupts::wakeDescriptor() >= 0) {
+        interrupt =
+            std::make_unique<QSocketNotifier>(Interrupts::wakeDescriptor(), QSocketNotifier::Read);
+        connect(interrupt.get(), &QSocketNotifier::activated, &loop, [this] { endOnSignal(); });
+    }
+    if (Interrupts::pending()) endOnSignal();
+    silence.start(silenceMs);
+    limit.start(static_cast<int>(qMin<qint64>(deadline, std::numeric_limits<int>::max())));
+    start();
+    if (progress) progress();
+    if (!done() && !failed()) loop.exec();
+    if (Interrupts::pending()) endOnSignal();
+    return done() && overrun_.isEmpty();
+}
+
 int InstrumentCommands::linkFailure(const QString& during)
 {
     QString what;
@@ -443,18 +511,16 @@ void InstrumentCommands::keepScratch(const QString& why)
 int InstrumentCommands::listStore(int node)
 {
     StoreListing& l = core_->listing();
-    const int before = listings_;
     // The tree: a click on the store, or the refresh button on the one selected.
-    if (l.selectedNode() == node)
-        l.UpdataButClick();
-    else
-        l.selectNode(node);
-    const bool ok = waitUntil([&] {
-        return listings_ > before && core_->session().replyHandler() == ReplyHandler::ignoreReply;
+    const auto result = await(&l, &StoreListing::finished, [&] {
+        if (l.selectedNode() == node)
+            l.UpdataButClick();
+        else
+            l.selectNode(node);
     });
-    return ok ? Success
-              : linkFailure(QStringLiteral("listing the ") + storeName() +
-                            QStringLiteral(" store"));
+    return result && result->ok() ? Success
+                                  : linkFailure(QStringLiteral("listing the ") + storeName() +
+                                                QStringLiteral(" store"));
 }
 
 int InstrumentCommands::findEntry(const QString& name) const
@@ -535,11 +601,14 @@ int InstrumentCommands::recall()
                                                    .arg(baseName(name) + kSetSuffix, storeName()));
     }
     l.setSelectedRow(row);
-    core_->setupOps().Set_RecallClick();
-    if (op_.beeps > 0) {
+    setupfiles::SetupFileOps& ops = core_->setupOps();
+    const auto result =
+        await(&ops, &setupfiles::SetupFileOps::finished, [&] { ops.Set_RecallClick(); });
+    if (result && result->outcome == link::OperationResult::Outcome::Refused) {
         closeLink();
         return console_.fail(InstrumentFailed, QStringLiteral("the recall was refused"));
     }
+    if (!result || !result->ok()) return linkFailure(QStringLiteral("recalling ") + baseName(name));
     closeLink();
     return Success;
 }
@@ -580,23 +649,22 @@ int InstrumentCommands::save()
                                             "replaces it")
                                  .arg(base + kSetSuffix, storeName()));
     }
-    const int before = listings_;
-    if (row >= 0) {
-        l.setSelectedRow(row);
-        core_->setupOps().OverWriteClick();
-    } else {
-        op_.setupNameAnswer = older ? base.mid(1) : base;
-        core_->setupOps().NewClick();
-    }
-    if (op_.beeps > 0 || !op_.shown.isEmpty()) {
+    setupfiles::SetupFileOps& ops = core_->setupOps();
+    const auto result = await(&ops, &setupfiles::SetupFileOps::finished, [&] {
+        if (row >= 0) {
+            l.setSelectedRow(row);
+            ops.OverWriteClick();
+        } else {
+            op_.setupNameAnswer = older ? base.mid(1) : base;
+            ops.NewClick();
+        }
+    });
+    if (op_.beeps > 0 || !op_.shown.isEmpty() ||
+        (result && result->outcome == link::OperationResult::Outcome::Refused)) {
         closeLink();
         return console_.fail(InstrumentFailed, QStringLiteral("the save was refused"));
     }
-    if (!waitUntil([&] {
-            return listings_ > before &&
-                   core_->session().replyHandler() == ReplyHandler::ignoreReply;
-        }))
-        return linkFailure(QStringLiteral("saving ") + base);
+    if (!result || !result->ok()) return linkFailure(QStringLiteral("saving ") + base);
     closeLink();
     if (findEntry(base) < 0)
         return console_.fail(
@@ -629,13 +697,14 @@ int InstrumentCommands::remove()
     core_->listing().setSelectedRow(row);
     // The command line asked for this deletion: a confirmation is answered Yes.
     op_.yesNoAnswer = true;
-    const int before = listings_;
-    core_->setupOps().Delete1Click();
-    if (!waitUntil([&] {
-            return listings_ > before &&
-                   core_->session().replyHandler() == ReplyHandler::ignoreReply;
-        }))
-        return linkFailure(QStringLiteral("deleting ") + name);
+    setupfiles::SetupFileOps& ops = core_->setupOps();
+    const auto result =
+        await(&ops, &setupfiles::SetupFileOps::finished, [&] { ops.Delete1Click(); });
+    if (result && result->outcome == link::OperationResult::Outcome::Refused) {
+        closeLink();
+        return console_.fail(InstrumentFailed, QStringLiteral("the delete was refused"));
+    }
+    if (!result || !result->ok()) return linkFailure(QStringLiteral("deleting ") + name);
     closeLink();
     if (findEntry(name) >= 0)
         return console_.fail(InstrumentFailed,
@@ -685,38 +754,39 @@ int InstrumentCommands::get()
             InstrumentFailed,
             QStringLiteral("%1: no such file in the %2 store").arg(base + kSetSuffix, storeName()));
     }
-    // "PCへ保存"" into the scratch folder; the copy goes where it was asked
-    // only once it is whole.
+    // The download goes straight to its target, which it replaces only
+    // once the file is whole; standard output gets a copy in the scratch
+    // folder.
     const QString copy = QDir(scratch_).filePath(QStringLiteral("get.set"));
-    op_.saveFileAnswer = copy;
-    core_->listing().setSelectedRow(row);
-    link::Session& s = core_->session();
-    const FetchWatch watch(s, core_->transfer());
-    core_->transfer().PC1Click();
-    if (op_.beeps > 0 || !op_.shown.isEmpty()) {
-        closeLink();
-        return console_.fail(InstrumentFailed, QStringLiteral("the download was refused"));
-    }
-    if (!waitUntil([&] {
-            return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen() &&
-                   !core_->transfer().busy();
-        }))
+    const QString destination = toStdout ? copy : target;
+    const QString entry = core_->listing().entries().value(row);
+    setupfiles::Transfer& transfer = core_->transfer();
+    const FetchWatch watch(core_->session(), transfer);
+    const auto result = await(&transfer, &setupfiles::Transfer::downloadFinished,
+                              [&] { transfer.download(entry, destination); });
+    using Outcome = link::OperationResult::Outcome;
+    if (!result || result->outcome == Outcome::LinkLost || result->outcome == Outcome::TimedOut)
         return linkFailure(QStringLiteral("fetching ") + base + kSetSuffix + watch.progress());
     closeLink();
-    QFile in(copy);
-    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    const QString why = watch.cause(bytes.size());
-    if (!why.isEmpty())
-        return console_.fail(watch.arrivedWhole() ? LocalFailed : InstrumentFailed,
-                             QStringLiteral("%1: %2").arg(base + kSetSuffix, why));
-    if (toStdout) {
-        console_.out(bytes);
-        return Success;
+    if (result->outcome == Outcome::Refused) {
+        if (result->refusal == link::Refusal::LocalFile)
+            return console_.fail(LocalFailed,
+                                 QStringLiteral("%1: cannot write there").arg(destination));
+        return console_.fail(InstrumentFailed, QStringLiteral("the download was refused"));
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return console_.fail(LocalFailed,
-                             QStringLiteral("%1: cannot write: %2").arg(target, out.errorString()));
+    if (!result->ok()) {
+        const QString why = watch.cause(-1);
+        return console_.fail(
+            watch.arrivedWhole() ? LocalFailed : InstrumentFailed,
+            QStringLiteral("%1: %2").arg(base + kSetSuffix, why.isEmpty() ? result->detail : why));
+    }
+    if (toStdout) {
+        QFile in(copy);
+        if (!in.open(QIODevice::ReadOnly))
+            return console_.fail(LocalFailed,
+                                 QStringLiteral("%1: cannot read: %2").arg(copy, in.errorString()));
+        console_.out(in.readAll());
+    }
     return Success;
 }
 
@@ -789,18 +859,17 @@ int InstrumentCommands::put()
     };
     // The files go as files dropped on the list: one exchange, listing
     // included, after the other.
-    core_->dropFiles(args_);
-    const bool ok = waitUntil(
-        [&] {
-            return (done() >= count || refused()) &&
-                   core_->session().replyHandler() == ReplyHandler::ignoreReply;
-        },
-        replySilenceMs,
-        [&] { console_.progress(QStringLiteral("put: %1/%2").arg(done()).arg(count)); }, count);
+    setupfiles::UploadQueue& queue = core_->transfer().uploadQueue();
+    const auto result = await(
+        &queue, &setupfiles::UploadQueue::finished, [&] { core_->dropFiles(args_); },
+        replySilenceMs, count,
+        [&] { console_.progress(QStringLiteral("put: %1/%2").arg(done()).arg(count)); });
     console_.endProgress();
-    if (!ok) return linkFailure(QStringLiteral("sending files"));
+    using Outcome = link::OperationResult::Outcome;
+    if (!result || result->outcome == Outcome::LinkLost || result->outcome == Outcome::TimedOut)
+        return linkFailure(QStringLiteral("sending files"));
     closeLink();
-    if (refused())
+    if (refused() || !result->ok())
         return console_.fail(
             InstrumentFailed,
             QStringLiteral("the instrument took %1 of %2 files").arg(done()).arg(count));
@@ -846,34 +915,50 @@ int InstrumentCommands::rename()
             InstrumentFailed,
             QStringLiteral("%1 already exists in the %2 store").arg(newName, storeName()));
     }
-    link::Session& s = core_->session();
     core_->listing().setSelectedRow(row);
-    if (!core_->transfer().Rename1Click()) {
-        closeLink();
-        return console_.fail(InstrumentFailed, QStringLiteral("the rename was refused"));
+    setupfiles::Rename& renaming = core_->transfer().rename();
+    using Outcome = link::OperationResult::Outcome;
+    std::optional<link::OperationResult> result;
+    const auto keep = connect(&renaming, &setupfiles::Rename::finished, this,
+                              [&](const link::OperationResult& r) {
+                                  if (!result) result = r;
+                              });
+    bool shown = false;
+    {
+        // The file arrives while the operator would be typing the new name.
+        QEventLoop loop;
+        connect(&renaming, &setupfiles::Rename::stateChanged, &loop, &QEventLoop::quit);
+        connect(&renaming, &setupfiles::Rename::finished, &loop, &QEventLoop::quit);
+        const bool arrived = waitForEnd(
+            loop, [&] { return result || renaming.state() != setupfiles::Rename::State::Fetching; },
+            [&] { shown = renaming.Rename1Click(); }, replySilenceMs, 1, {});
+        if (!shown || (result && result->outcome == Outcome::Refused)) {
+            disconnect(keep);
+            closeLink();
+            return console_.fail(InstrumentFailed, QStringLiteral("the rename was refused"));
+        }
+        if (!arrived || result) {
+            disconnect(keep);
+            return linkFailure(QStringLiteral("fetching ") + oldName);
+        }
     }
-    // The file arrives while the operator would be typing the new name.
-    if (!waitUntil([&] {
-            return s.replyHandler() == ReplyHandler::ignoreReply && !s.transferFile.isOpen();
-        }))
-        return linkFailure(QStringLiteral("fetching ") + oldName);
-    const int before = listings_;
-    core_->transfer().renameEntered(newName);
-    if (!op_.shown.isEmpty() || op_.beeps > 0) {
+    disconnect(keep);
+    result =
+        await(&renaming, &setupfiles::Rename::finished, [&] { renaming.renameEntered(newName); });
+    if (!op_.shown.isEmpty() || op_.beeps > 0 || (result && result->outcome == Outcome::Refused)) {
         closeLink();
         return console_.fail(InstrumentFailed, QStringLiteral("the rename was refused; %1 is "
                                                               "unchanged on the instrument")
                                                    .arg(oldName));
     }
-    if (!waitUntil(
-            [&] { return listings_ > before && s.replyHandler() == ReplyHandler::ignoreReply; })) {
+    if (!result || result->outcome == Outcome::LinkLost || result->outcome == Outcome::TimedOut) {
         const int st = linkFailure(QStringLiteral("renaming ") + oldName);
         if (scratchHoldsSetupFiles())
             keepScratch(QStringLiteral("the renamed file may exist only as a local copy"));
         return st;
     }
     closeLink();
-    if (findEntry(newName) < 0 || findEntry(oldName) >= 0) {
+    if (!result->ok() || findEntry(newName) < 0 || findEntry(oldName) >= 0) {
         keepScratch(QStringLiteral("the listing does not show the rename; a copy of the file "
                                    "is kept"));
         return console_.fail(
@@ -905,31 +990,30 @@ int InstrumentCommands::sort()
         closeLink();
         return Success;
     }
-    link::Session& s = core_->session();
-    core_->sorter().SortButClick();
-    const bool ok = waitUntil(
-        [&] { return s.flags.sortPhase == 0 && s.replyHandler() == ReplyHandler::ignoreReply; },
-        kSortSilenceMs,
-        [&] {
-            if (s.flags.sortPhase == 1)
-                console_.progress(
-                    QStringLiteral("sort: fetched %1/%2").arg(s.fetchedCount).arg(count));
-            else if (s.flags.sortPhase == 2)
-                console_.progress(
-                    QStringLiteral("sort: written back %1/%2").arg(s.writtenCount).arg(count));
-        },
+    setupfiles::Sorter& sorter = core_->sorter();
+    const auto result = await(
+        &sorter, &setupfiles::Sorter::finished, [&] { sorter.SortButClick(); }, kSortSilenceMs,
         // The listing, then every file fetched and written back.
-        1 + 2 * count);
+        1 + 2 * count,
+        [&] {
+            if (sorter.state() == setupfiles::Sorter::State::Fetching)
+                console_.progress(
+                    QStringLiteral("sort: fetched %1/%2").arg(sorter.fetchedCount()).arg(count));
+            else if (sorter.state() == setupfiles::Sorter::State::WritingBack)
+                console_.progress(QStringLiteral("sort: written back %1/%2")
+                                      .arg(sorter.writtenCount())
+                                      .arg(count));
+        });
     console_.endProgress();
     const bool copiesLeft = scratchHoldsSetupFiles();
-    if (!ok) {
+    if (!result || result->outcome == link::OperationResult::Outcome::LinkLost) {
         const int st = linkFailure(QStringLiteral("sorting"));
         if (copiesLeft)
             keepScratch(QStringLiteral("files not yet written back exist only as copies"));
         return st;
     }
     closeLink();
-    if (!s.status().startsWith(QStringLiteral("Sort 完了"))) {
+    if (!result->ok()) {
         if (copiesLeft)
             keepScratch(QStringLiteral("files not yet written back exist only as copies"));
         return console_.fail(InstrumentFailed, QStringLiteral("the sort did not complete"));

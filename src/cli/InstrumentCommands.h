@@ -3,6 +3,7 @@
 #include "cli/CliOperator.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
+#include "link/Operation.h"
 
 #include <QAbstractSocket>
 #include <QElapsedTimer>
@@ -11,6 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QEventLoop;
 
 namespace rz::core
 {
@@ -91,6 +95,20 @@ private:
     bool waitForResult(
         const std::function<void(QObject& scope, const std::function<void()>& finish)>& hook,
         int silenceMs = replySilenceMs, int replies = 1);
+    // Runs `start` and waits for the operation's result, signalled by
+    // `finished` of `op`: none when the link failed, nothing arrived for
+    // `silenceMs`, or `replies` deadlines passed (linkFailure says which).
+    // `progress` runs as bytes arrive.
+    template <typename Op>
+    std::optional<link::OperationResult>
+    await(Op* op, void (Op::*finished)(const link::OperationResult&),
+          const std::function<void()>& start, int silenceMs = replySilenceMs, int replies = 1,
+          const std::function<void()>& progress = {});
+    // The waiting under await: runs `loop` from `start` until `done` (the
+    // caller quits `loop` on what makes it so).
+    bool waitForEnd(QEventLoop& loop, const std::function<bool()>& done,
+                    const std::function<void()>& start, int silenceMs, int replies,
+                    const std::function<void()>& progress);
     // The failure of the link (or the silence) in words, as an exit status.
     int linkFailure(const QString& during);
     void closeLink();

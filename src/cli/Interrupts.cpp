@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace rz::cli
@@ -12,6 +13,7 @@ namespace
 
 volatile std::sig_atomic_t caught = 0;
 bool installed = false;
+int wakePipe[2] = {-1, -1};
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -24,6 +26,10 @@ void onSignal(int sig)
         return;
     }
     caught = sig;
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const auto n = write(wakePipe[1], &byte, 1);
+    }
 }
 
 } // namespace
@@ -32,6 +38,12 @@ void Interrupts::install()
 {
     if (installed) return;
     installed = true;
+    if (pipe(wakePipe) == 0) {
+        for (const int fd : wakePipe)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    } else {
+        wakePipe[0] = wakePipe[1] = -1;
+    }
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -43,6 +55,11 @@ void Interrupts::install()
 bool Interrupts::pending()
 {
     return caught != 0;
+}
+
+int Interrupts::wakeDescriptor()
+{
+    return wakePipe[0];
 }
 
 void Interrupts::endIfPending()

@@ -13,6 +13,9 @@ public:
     // Idempotent.
     static void install();
     static bool pending();
+    // Becomes readable when a signal has come, so that a wait can end on
+    // it without looking again and again; -1 when there is none.
+    static int wakeDescriptor();
     // Ends the program by the signal that came; returns when none came.
     static void endIfPending();
 };

@@ -56,7 +56,8 @@ void Core::setProgramFolder(const QString& folder)
 bool Core::mayChangePage() const
 {
     const link::LinkFlags& f = session_.flags;
-    return session_.owner() != link::OperationKind::Capture && f.sortPhase == 0 && !f.stepsRunning;
+    return session_.owner() != link::OperationKind::Capture &&
+           session_.owner() != link::OperationKind::Sort && !f.stepsRunning;
 }
 
 std::optional<QString> Core::helpText(const QString& language)

@@ -132,7 +132,6 @@ void Connection::connectInstrument()
     s_.abortLink();
     s_.Timer1.start();
     s_.setStatus(tr("接続中"));
-    s_.flags.sortPhase = 0;
     // A dotted address only: never a host-name lookup.
     const QHostAddress host(address_);
     if (host.isNull() || host.protocol() != QAbstractSocket::IPv4Protocol) {
@@ -171,8 +170,6 @@ void Connection::ClientSocket1Connected()
     if (!s_.socketless()) s_.socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
     s_.flags.connected = true;
     s_.flags.linkIdle = true;
-    s_.fetchedCount = 0;
-    s_.writtenCount = 0;
     s_.keptCount = 0;
     s_.expectIdentityTail(false);
     s_.install(ReplyHandler::ignoreReply);

@@ -6,14 +6,11 @@ namespace rz::link
 // The link and sequencing flags shared by every operation on the link.
 struct LinkFlags {
     bool connected = false;
-    bool linkIdle = true;       // no receive event is being handled
-    bool stepsRunning = false;  // a script or panel exchange runs
-    bool stepReady = false;     // the current step's reply has completed
-    bool stepResumed = false;   // the runner repeats a line after a store switch
-    bool oldFirmware = false;   // instrument version below 1.2; never cleared
-    int sortPhase = 0;          // 0 none, 3 listing, 1 fetching, 2 writing back
-    bool headerPending = false; // the next receive begins a file block
-    bool renameInProgress = false;
+    bool linkIdle = true;      // no receive event is being handled
+    bool stepsRunning = false; // a script or panel exchange runs
+    bool stepReady = false;    // the current step's reply has completed
+    bool stepResumed = false;  // the runner repeats a line after a store switch
+    bool oldFirmware = false;  // instrument version below 1.2; never cleared
 };
 
 } // namespace rz::link

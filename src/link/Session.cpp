@@ -111,9 +111,8 @@ Session::~Session()
 Refusal Session::mayStart(OperationKind kind) const
 {
     if (kind != OperationKind::Connect && !flags.connected) return Refusal::NotConnected;
+    if (owner_ || flags.stepsRunning) return Refusal::OtherOperation;
     if (!flags.linkIdle || waiting_ || modalDepth_ > 0) return Refusal::LinkBusy;
-    if (owner_ || flags.stepsRunning || flags.sortPhase != 0 || flags.renameInProgress)
-        return Refusal::OtherOperation;
     switch (kind) {
     case OperationKind::Delete:
     case OperationKind::Rename:
@@ -235,6 +234,9 @@ void Session::send(QByteArrayView bytes)
 
 void Session::after(int ms, std::function<void()> next)
 {
+    // A connection that ended under the step before drops the rest of its
+    // sequence: nothing of it could reach the instrument.
+    if (!linkOpen()) return;
     if (!socketless_ && socket_.state() == QAbstractSocket::ConnectedState) socket_.flush();
     idleAfterWait_ = flags.linkIdle;
     flags.linkIdle = false;
@@ -403,7 +405,7 @@ void Session::dispatch()
 
 void Session::Timer1Timer()
 {
-    if (flags.sortPhase > 0)
+    if (owner_ == OperationKind::Sort)
         emit sortWatchdogExpired();
     else
         emit connectTimedOut();

@@ -68,10 +68,6 @@ public:
     int expectedLength = 0;
     QFile transferFile;
 
-    // Sort counters; every completed upload counts in writtenCount.
-    int fetchedCount = 0;
-    int writtenCount = 0;
-
     // Folder of the program's own files, with a trailing separator: the
     // program's folder, or the user's data folder when the program's cannot
     // be written (core::SideFiles decides). Tests point it at a temporary
@@ -79,8 +75,6 @@ public:
     QString programFolder;
     // Where the program's own copies and scratch files live.
     ScratchArea scratch;
-    QString transferSource;
-    QString transferTarget;
 
     // Timer1: connect time-out, or the sort's watchdog while a sort runs.
     // Timer2: the step time-out of a run.
@@ -93,7 +87,8 @@ public:
     // The operation that owns the link; none while no operation runs.
     std::optional<OperationKind> owner() const { return owner_; }
     // The one question every starter asks (window, kxctl, scripts, tests):
-    // may `kind` start now? Refusal::None when it may.
+    // may `kind` start now? Refusal::None when it may. Another operation
+    // under way is told before a link that is only busy for a moment.
     Refusal mayStart(OperationKind kind) const;
     // The operation takes the link once mayStart said yes, and gives it back
     // when its result is out. Giving back what another kind holds does

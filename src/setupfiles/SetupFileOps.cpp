@@ -12,9 +12,70 @@ namespace
 const QString selectAnyFile = QStringLiteral("Select any file.");
 }
 
+using link::OperationKind;
+using link::OperationResult;
+using link::Refusal;
+
 SetupFileOps::SetupFileOps(link::Session& session, StoreListing& listing, QObject* parent)
     : QObject(parent), s_(session), listing_(listing)
 {
+    connect(&listing_, &StoreListing::listingCompleted, this, &SetupFileOps::listed);
+    connect(&s_, &link::Session::linkLost, this, &SetupFileOps::linkLost);
+    connect(&s_, &link::Session::handlerInstalled, this, &SetupFileOps::handlerInstalled);
+}
+
+void SetupFileOps::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+bool SetupFileOps::begin(OperationKind kind)
+{
+    const Refusal why = s_.mayStart(kind);
+    if (why != Refusal::None) {
+        s_.op().beep();
+        refuse(kind, why);
+        return false;
+    }
+    s_.take(kind);
+    running_ = kind;
+    return true;
+}
+
+void SetupFileOps::refuse(OperationKind kind, Refusal why)
+{
+    emit finished(OperationResult::refused(kind, why));
+}
+
+void SetupFileOps::end(const OperationResult& result)
+{
+    setState(State::Idle);
+    if (!running_) return;
+    s_.release(*std::exchange(running_, std::nullopt));
+    emit finished(result);
+}
+
+void SetupFileOps::listed()
+{
+    if (state_ == State::Listing)
+        end(OperationResult::done(running_.value_or(OperationKind::Save)));
+}
+
+void SetupFileOps::linkLost()
+{
+    if (state_ != State::Idle || running_)
+        end(OperationResult::linkLost(running_.value_or(OperationKind::Save)));
+}
+
+void SetupFileOps::handlerInstalled(link::ReplyHandler handler)
+{
+    // Another operation took the link before the listing came.
+    if (state_ == State::Listing && handler != link::ReplyHandler::onListReply &&
+        handler != link::ReplyHandler::ignoreReply)
+        end(OperationResult::refused(running_.value_or(OperationKind::Save),
+                                     Refusal::OtherOperation));
 }
 
 QByteArray SetupFileOps::nameField(const QString& name, int width)
@@ -36,77 +97,82 @@ void SetupFileOps::sendStorePrefix()
 
 void SetupFileOps::Set_RecallClick()
 {
-    const auto& f = s_.flags;
-    if (!f.connected || !f.linkIdle || f.stepsRunning) {
-        s_.op().beep();
-        return;
-    }
     const QString entry = listing_.selectedEntry();
-    if (entry.isEmpty()) {
+    const Refusal why = s_.mayStart(OperationKind::Recall);
+    if (why == Refusal::None && entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());
-        return;
+        return refuse(OperationKind::Recall, Refusal::NothingSelected);
     }
-    s_.transferTarget = entry.left(8);
-    recallByName(s_.transferTarget);
-    s_.setStatus(s_.transferTarget + QStringLiteral(" RECALL"));
+    if (!begin(OperationKind::Recall)) return;
+    const QString name = entry.left(8);
+    recallByName(name, [this] { end(OperationResult::done(OperationKind::Recall)); });
+    s_.setStatus(name + QStringLiteral(" RECALL"));
 }
 
 void SetupFileOps::recallByName(const QString& name, std::function<void()> then)
 {
-    if (s_.flags.stepsRunning) s_.transferTarget = name;
     // A run waits for the instrument once the recall is through; a run
     // stopped meanwhile does not.
     const auto done = [this, then = std::move(then)] {
+        setState(State::Idle);
         if (s_.flags.stepsRunning) s_.resynchronise();
         if (then) then();
     };
     if (s_.flags.oldFirmware) {
-        s_.send(QByteArray("*RCL ") + s_.transferTarget.mid(1).toLatin1() + '\n');
+        s_.send(QByteArray("*RCL ") + name.mid(1).toLatin1() + '\n');
         done();
         return;
     }
     sendStorePrefix();
     s_.send(nameField(name, 8));
+    setState(State::Naming);
     s_.after(namePauseMs, [this, done] {
         s_.send(";RCL\n");
+        setState(State::Commanding);
         s_.after(recallPauseMs, done);
     });
 }
 
 void SetupFileOps::OverWriteClick()
 {
-    if (s_.flags.stepsRunning) return;
+    // A run keeps the menu: nothing to say.
+    if (s_.flags.stepsRunning) return refuse(OperationKind::Save, Refusal::OtherOperation);
     const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());
-        return;
+        return refuse(OperationKind::Save, Refusal::NothingSelected);
     }
-    s_.transferTarget = entry;
-    if (!s_.flags.oldFirmware)
-        saveByName(s_.transferTarget);
-    else if (listing_.selectedNode() == StoreListing::Internal)
-        saveByNumber(s_.transferTarget);
-    else
+    if (s_.flags.oldFirmware && listing_.selectedNode() != StoreListing::Internal) {
         s_.op().message(tr("Internalを選択して下さい"), QString());
+        return refuse(OperationKind::Save, Refusal::OlderCommandSet);
+    }
+    if (!begin(OperationKind::Save)) return;
+    if (!s_.flags.oldFirmware)
+        saveByName(entry);
+    else
+        saveByNumber(entry);
 }
 
 void SetupFileOps::NewClick()
 {
-    if (s_.flags.stepsRunning) return;
+    if (s_.flags.stepsRunning) return refuse(OperationKind::Save, Refusal::OtherOperation);
     const bool older = s_.flags.oldFirmware;
     const QString text =
         older ? s_.op().askSetupName(tr("(７桁のファイルＮｏ.)"), QStringLiteral("S"))
               : s_.op().askSetupName(tr("(拡張子を除いて８文字)"), QStringLiteral(" "));
-    if (text.isNull()) return;
+    if (text.isNull()) return refuse(OperationKind::Save, Refusal::Declined);
     const QString name = older ? QStringLiteral("S") + text : typedSetupName(text);
     // Nothing is sent under a name the instrument would cut or could not
     // list, and nothing listed is replaced without a question.
-    if (!mayReplace(name, older, QStringLiteral("Save-New"))) return;
-    s_.transferTarget = name;
+    if (!mayReplace(name, older, QStringLiteral("Save-New"))) {
+        const bool badName = setupNameFault(name, older) != SetupNameFault::None;
+        return refuse(OperationKind::Save, badName ? Refusal::BadName : Refusal::Declined);
+    }
+    if (!begin(OperationKind::Save)) return;
     if (older)
-        saveByNumber(s_.transferTarget);
+        saveByNumber(name);
     else
-        saveByName(s_.transferTarget);
+        saveByName(name);
 }
 
 bool SetupFileOps::mayReplace(const QString& name, bool numbered, const QString& caption)
@@ -148,80 +214,81 @@ void SetupFileOps::saveByNumber(const QString& name)
 {
     if (!s_.flags.connected || !s_.flags.linkIdle) {
         s_.op().beep();
+        if (running_) end(OperationResult::refused(*running_, Refusal::LinkBusy));
         return;
     }
-    if (s_.flags.stepsRunning) s_.transferTarget = name;
-    s_.transferTarget = s_.transferTarget.left(8);
-    s_.send(QByteArray("*SAV ") + s_.transferTarget.mid(1).toLatin1() + '\n');
-    s_.setStatus(s_.transferTarget + QStringLiteral(" SAVE"));
-    listing_.requestListing();
+    const QString number = name.left(8);
+    s_.send(QByteArray("*SAV ") + number.mid(1).toLatin1() + '\n');
+    s_.setStatus(number + QStringLiteral(" SAVE"));
+    listAgain();
 }
 
 void SetupFileOps::saveByName(const QString& name)
 {
     if (!s_.flags.connected || !s_.flags.linkIdle) {
         s_.op().beep();
+        if (running_) end(OperationResult::refused(*running_, Refusal::LinkBusy));
         return;
     }
     sendStorePrefix();
     s_.send(nameField(name, 8) + '\0');
     s_.setStatus(name + QStringLiteral(" SAVE"));
+    setState(State::Naming);
     s_.after(namePauseMs, [this] {
         s_.send(";SAV\n");
-        listing_.requestListing();
+        listAgain();
     });
+}
+
+void SetupFileOps::listAgain()
+{
+    setState(State::Listing);
+    listing_.requestListing();
+    // No store selected to list: the command is through.
+    if (state_ == State::Listing && s_.replyHandler() != link::ReplyHandler::onListReply)
+        end(OperationResult::done(running_.value_or(OperationKind::Save)));
 }
 
 void SetupFileOps::Delete1Click()
 {
     // The older command set has no delete, and a sequence still waiting
     // owns the link: refused before anything is asked.
-    if (s_.flags.oldFirmware || !s_.flags.linkIdle) {
+    const Refusal why = s_.mayStart(OperationKind::Delete);
+    if (why != Refusal::None && why != Refusal::NotConnected) {
         s_.op().beep();
-        return;
+        return refuse(OperationKind::Delete, why);
     }
     const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());
-        return;
+        return refuse(OperationKind::Delete, Refusal::NothingSelected);
     }
+    if (why != Refusal::None) return refuse(OperationKind::Delete, why);
     if (!s_.op().askYesNo(tr("%1 を削除しますか？").arg(entry.trimmed()), tr("削除"),
                           link::Operator::DefaultButton::No))
-        return;
+        return refuse(OperationKind::Delete, Refusal::Declined);
     // The list goes with a link lost while the question was open.
-    if (listing_.selectedEntry() != entry) return;
-    deleteByName();
+    if (listing_.selectedEntry() != entry)
+        return refuse(OperationKind::Delete, Refusal::NotConnected);
+    if (!begin(OperationKind::Delete)) return;
+    s_.setStatus(tr("%1 削除").arg(QFileInfo(entry).fileName()));
+    deleteByName(entry, [this] { s_.after(deletePauseMs, [this] { listAgain(); }); });
 }
 
-void SetupFileOps::deleteByName(std::function<void()> then)
+void SetupFileOps::deleteByName(const QString& name, std::function<void()> then)
 {
-    const bool byOperator = s_.flags.sortPhase == 0 && !s_.flags.renameInProgress;
-    if (byOperator) {
-        const QString entry = listing_.selectedEntry();
-        if (entry.isEmpty()) {
-            s_.op().message(selectAnyFile, QString());
-            return;
-        }
-        s_.transferTarget = entry;
-    }
     if (s_.flags.oldFirmware) {
         if (then) then();
         return;
     }
-    const QString target = s_.transferTarget;
     sendStorePrefix();
-    s_.send(nameField(target, 12));
-    if (byOperator) s_.setStatus(tr("%1 削除").arg(QFileInfo(target).fileName()));
-    s_.after(namePauseMs, [this, byOperator, then = std::move(then)] {
+    s_.send(nameField(name, 12));
+    setState(State::Naming);
+    s_.after(namePauseMs, [this, then = std::move(then)] {
         s_.send(";DEL\n");
-        if (!byOperator) {
-            if (then) then();
-            return;
-        }
-        s_.after(deletePauseMs, [this, then] {
-            listing_.requestListing();
-            if (then) then();
-        });
+        setState(State::Commanding);
+        if (then) then();
+        if (state_ == State::Commanding && !running_) setState(State::Idle);
     });
 }
 

@@ -7,17 +7,29 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace rz::setupfiles
 {
 
 // Recall, save and delete of setup files on the instrument, by name under
-// the newer command set and by number under the older one.
+// the newer command set and by number under the older one. Each started
+// from the menu owns the link until its result; a run and the sort and the
+// rename call the same commands as steps of their own.
 class SetupFileOps : public QObject
 {
     Q_OBJECT
 public:
+    enum class State {
+        Idle,
+        Naming,     // the store and the name have gone out; the pause runs
+        Commanding, // the command has gone out; the pause after it runs
+        Listing,    // the store is listed again
+    };
+
     SetupFileOps(link::Session& session, StoreListing& listing, QObject* parent = nullptr);
+
+    State state() const { return state_; }
 
     // Pop-up menu of the file list.
     void Set_RecallClick();
@@ -36,8 +48,10 @@ public:
     void recallByName(const QString& name, std::function<void()> then = {});
     void saveByNumber(const QString& name);
     void saveByName(const QString& name);
-    // Acts on transferTarget; the sort and the rename set it themselves.
-    void deleteByName(std::function<void()> then = {});
+    // Deletes `name` in the selected store; `then` runs once the command has
+    // gone out (not when the link is lost meanwhile). No status, no listing:
+    // the operation calling it goes on.
+    void deleteByName(const QString& name, std::function<void()> then = {});
 
     // The name field of a name-addressed command: the first `width`
     // characters, NUL-padded.
@@ -54,9 +68,31 @@ public:
     static constexpr int recallPauseMs = 100;
     static constexpr int deletePauseMs = 100;
 
+signals:
+    void stateChanged(rz::setupfiles::SetupFileOps::State state);
+    // Once per menu command (recall, overwrite, new, delete): done once the
+    // command is through (a save or delete once the store is listed again);
+    // refused; link lost; refused (another operation) when one took the
+    // link before the listing came.
+    void finished(const rz::link::OperationResult& result);
+
 private:
+    void setState(State state);
+    // The menu command may start; otherwise the result says why.
+    bool begin(link::OperationKind kind);
+    void refuse(link::OperationKind kind, link::Refusal why);
+    void end(const link::OperationResult& result);
+    void listed();
+    // The store is listed again after a save or delete.
+    void listAgain();
+    void linkLost();
+    void handlerInstalled(link::ReplyHandler handler);
+
     link::Session& s_;
     StoreListing& listing_;
+    State state_ = State::Idle;
+    // The menu command that owns the link; none for a step of another.
+    std::optional<link::OperationKind> running_;
 };
 
 } // namespace rz::setupfiles

@@ -26,26 +26,31 @@ Sorter::Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops,
                QObject* parent)
     : QObject(parent), s_(session), listing_(listing), ops_(ops), transfer_(transfer)
 {
-    listing_.setSortStep([this] { sortStep(); });
-    transfer_.setSortHooks(
-        [this] {
-            const int i = s_.fetchedCount - 1;
-            // Only a setup file comes back as it went: the write-back sends
-            // exactly a setup file's bytes.
-            if (i >= 0 && i < fetchedWhole_.size())
-                fetchedWhole_[i] = s_.expectedLength == Transfer::setupFileSize &&
-                                   QFileInfo(localCopy(i)).size() == s_.expectedLength;
-            progressed();
-            sortStep();
-        },
-        [this] {
-            progressed();
-            writeBackNext();
-        });
+    listing_.setSortStep([this] { listed(); });
     connect(&s_, &link::Session::sortWatchdogExpired, this, &Sorter::Timer1Timer);
     connect(&s_, &link::Session::linkLost, this, &Sorter::linkLost);
     connect(&transfer_, &Transfer::downloadFailed, this, &Sorter::fetchFailed);
+    connect(&transfer_, &Transfer::uploadBlockSent, this, &Sorter::blockSent);
     connect(&listing_, &StoreListing::listingCompleted, this, &Sorter::writtenBackListed);
+}
+
+void Sorter::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void Sorter::end(const link::OperationResult& result)
+{
+    setState(State::Idle);
+    s_.release(link::OperationKind::Sort);
+    emit finished(result);
+}
+
+void Sorter::fail(link::Refusal why)
+{
+    emit finished(link::OperationResult::refused(link::OperationKind::Sort, why));
 }
 
 void Sorter::armWatchdog()
@@ -61,43 +66,46 @@ void Sorter::progressed()
     sortRetried_ = false;
     if (s_.Timer1.isActive()) s_.Timer1.start();
     // Files fetched, then files written back, out of both.
-    const int written = s_.flags.sortPhase == 2 ? s_.writtenCount : 0;
-    s_.progress.setValue(this, s_.fetchedCount + written);
+    const int written = state_ == State::WritingBack ? written_ : 0;
+    s_.progress.setValue(this, fetched_ + written);
 }
 
 void Sorter::SortButClick()
 {
-    if (s_.flags.stepsRunning) return;
-    if (s_.flags.sortPhase != 0) {
+    if (s_.flags.stepsRunning) return fail(link::Refusal::OtherOperation);
+    if (running()) {
         // A press during a sort only re-arms the watchdog: starting the pass
         // again would fetch the file under way a second time.
         listing_.setPopupAttached(false);
         armWatchdog();
-        return;
+        return fail(link::Refusal::OtherOperation);
     }
     // Only a store can be sorted, and only while nothing else moves files.
     // The older command set cannot delete, so nothing would move.
     const int node = listing_.selectedNode();
-    const auto& f = s_.flags;
-    if (!f.connected || !f.linkIdle || s_.owner() == link::OperationKind::Capture ||
-        f.oldFirmware || transfer_.busy() ||
-        (node != StoreListing::Internal && node != StoreListing::Card)) {
+    link::Refusal why = s_.mayStart(link::OperationKind::Sort);
+    if (why == link::Refusal::None && transfer_.busy()) why = link::Refusal::OtherOperation;
+    if (why == link::Refusal::None && node != StoreListing::Internal && node != StoreListing::Card)
+        why = link::Refusal::NothingSelected;
+    if (why != link::Refusal::None) {
         s_.op().beep();
-        return;
+        return fail(why);
     }
     folder_ = s_.scratch.makeOperationFolder(QStringLiteral("sort"));
     if (folder_.isEmpty()) {
         s_.op().message(QStringLiteral("Error"), QString());
-        return;
+        return fail(link::Refusal::LocalFile);
     }
     ++generation_;
     names_.clear();
     skipped_.clear();
     fetchedWhole_.clear();
     created_.clear();
-    s_.fetchedCount = 0;
+    fetched_ = 0;
+    written_ = 0;
+    s_.take(link::OperationKind::Sort);
     s_.setStatus(tr("Sort開始"));
-    s_.flags.sortPhase = 3;
+    setState(State::Listing);
     listing_.setPopupAttached(false);
     // Also a listing that never comes must not hold the store for ever.
     armWatchdog();
@@ -121,43 +129,59 @@ void Sorter::firstPass()
     if (!skipped_.isEmpty()) s_.setStatus(tr("Sort: スキップ ") + skipped_.join(QLatin1Char(' ')));
 }
 
-void Sorter::sortStep()
+void Sorter::listed()
 {
-    if (s_.flags.sortPhase == 0) return;
+    if (state_ != State::Listing) return;
     listing_.setPopupAttached(false);
     armWatchdog();
-    if (s_.flags.sortPhase == 3 && s_.fetchedCount == 0) {
-        firstPass();
-        // Nothing to put in order: done at once rather than waiting for the
-        // watchdog.
-        if (names_.isEmpty()) {
-            finish();
-            return;
-        }
-        // Each file is fetched and written back.
-        s_.progress.start(this, 2 * static_cast<int>(names_.size()));
-    }
-    listing_.setSorted(true);
-    const int count = static_cast<int>(names_.size());
-
-    if (s_.fetchedCount < count) {
-        s_.flags.sortPhase = 1;
-        s_.transferTarget = localCopy(s_.fetchedCount);
-        s_.closeTransferFile();
-        s_.transferFile.setFileName(s_.transferTarget);
-        if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            s_.op().message(QStringLiteral("Error"), QString());
-            return;
-        }
-        created_.append(s_.transferTarget);
-        s_.transferSource = names_[s_.fetchedCount];
-        transfer_.requestDownload();
+    firstPass();
+    // Nothing to put in order: done at once rather than waiting for the
+    // watchdog.
+    if (names_.isEmpty()) {
+        finish();
         return;
     }
-    if (s_.flags.sortPhase != 1) return;
+    // Each file is fetched and written back.
+    s_.progress.start(this, 2 * static_cast<int>(names_.size()));
+    listing_.setSorted(true);
+    setState(State::Fetching);
+    fetchNext();
+}
 
-    s_.flags.sortPhase = 2;
-    s_.writtenCount = 0;
+void Sorter::fetched(int i)
+{
+    if (state_ != State::Fetching || i != fetched_) return;
+    ++fetched_;
+    // Only a setup file comes back as it went: the write-back sends exactly
+    // a setup file's bytes.
+    fetchedWhole_[i] = s_.expectedLength == Transfer::setupFileSize &&
+                       QFileInfo(localCopy(i)).size() == s_.expectedLength;
+    progressed();
+    listing_.setPopupAttached(false);
+    armWatchdog();
+    fetchNext();
+}
+
+void Sorter::fetchNext()
+{
+    const int count = static_cast<int>(names_.size());
+    if (fetched_ < count) {
+        const QString copy = localCopy(fetched_);
+        s_.closeTransferFile();
+        s_.transferFile.setFileName(copy);
+        if (!s_.transferFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            s_.op().message(QStringLiteral("Error"), QString());
+            abandon(tr("Sort失敗"), true,
+                    link::OperationResult::refused(link::OperationKind::Sort,
+                                                   link::Refusal::LocalFile, copy));
+            return;
+        }
+        created_.append(copy);
+        const int i = fetched_;
+        transfer_.requestDownload(names_[i], [this, i] { fetched(i); });
+        return;
+    }
+    setState(State::Deleting);
     // Only whole copies go back.
     s_.progress.setMaximum(this, count + static_cast<int>(pending().size()));
     deleteNext(0, generation_);
@@ -169,10 +193,11 @@ void Sorter::sortStep()
 void Sorter::deleteNext(int i, int generation)
 {
     s_.after(deletePauseMs, [this, i, generation] {
-        if (generation != generation_ || s_.flags.sortPhase != 2) return;
+        if (generation != generation_ || state_ != State::Deleting) return;
         // Each delete is progress: only a stalled sort is abandoned.
         if (s_.Timer1.isActive()) s_.Timer1.start();
         if (i == names_.size()) {
+            setState(State::WritingBack);
             writeBackNext();
             return;
         }
@@ -181,8 +206,7 @@ void Sorter::deleteNext(int i, int generation)
             deleteNext(i + 1, generation);
             return;
         }
-        s_.transferTarget = names_[i];
-        ops_.deleteByName([this, i, generation] { deleteNext(i + 1, generation); });
+        ops_.deleteByName(names_[i], [this, i, generation] { deleteNext(i + 1, generation); });
     });
 }
 
@@ -194,37 +218,47 @@ QStringList Sorter::pending() const
     return out;
 }
 
+void Sorter::blockSent()
+{
+    if (state_ == State::WritingBack) ++written_;
+}
+
 void Sorter::writeBackNext()
 {
     // An upload of an ended sort completes like any other.
-    if (s_.flags.sortPhase != 2) return;
+    if (state_ != State::WritingBack) return;
     const QStringList files = pending();
-    if (s_.writtenCount < files.size()) {
-        s_.transferSource = files[s_.writtenCount];
-        if (s_.transferSource.mid(8) != QLatin1String(".set")) {
+    if (written_ < files.size()) {
+        const QString name = files[written_];
+        if (name.mid(8) != QLatin1String(".set")) {
             s_.op().message(tr("選択されたファイルは\nSETUPファイルではありません。"), QString());
             return;
         }
-        s_.transferSource = folder_ + s_.transferSource;
-        transfer_.uploadFile();
+        transfer_.uploadFile(folder_ + name, [this] {
+            progressed();
+            writeBackNext();
+        });
         return;
     }
     // Sending the last file is no proof that it arrived: the copies go only
     // once the store lists what was written back.
-    confirming_ = true;
+    setState(State::Confirming);
     listing_.requestListing();
 }
 
 void Sorter::writtenBackListed()
 {
-    if (!confirming_ || s_.flags.sortPhase != 2) return;
-    confirming_ = false;
+    if (state_ != State::Confirming) return;
     const QStringList listed = listing_.entries();
     QStringList missing;
     for (const QString& name : pending())
         if (!listed.contains(name)) missing.append(name);
     if (!missing.isEmpty()) {
-        abandon(tr("Sort失敗"), false, listed);
+        abandon(tr("Sort失敗"), false,
+                link::OperationResult::instrumentError(
+                    link::OperationKind::Sort, QStringLiteral("not listed after the write-back: ") +
+                                                   missing.join(QStringLiteral(", "))),
+                listed);
         return;
     }
     finish();
@@ -249,7 +283,7 @@ void Sorter::keepUnwritten(const QStringList& listed)
     const QStringList files = pending();
     // The prompt for a file shows that the instrument has taken the one
     // before; the last file sent has no such proof.
-    const int confirmed = s_.writtenCount - 1;
+    const int confirmed = written_ - 1;
     QStringList done;
     for (const QString& path : created_) {
         const QString name = QFileInfo(path).fileName();
@@ -264,11 +298,9 @@ void Sorter::keepUnwritten(const QStringList& listed)
 
 void Sorter::finish()
 {
-    confirming_ = false;
     removeCopies();
-    s_.fetchedCount = 0;
-    s_.writtenCount = 0;
-    s_.flags.sortPhase = 0;
+    fetched_ = 0;
+    written_ = 0;
     sortRetried_ = false;
     ++generation_;
     folder_.clear();
@@ -277,13 +309,14 @@ void Sorter::finish()
     s_.progress.end(this);
     s_.setStatus(tr("Sort 完了") + skippedNote());
     listing_.setPopupAttached(true);
+    end(link::OperationResult::done(link::OperationKind::Sort));
 }
 
-void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& listed)
+void Sorter::abandon(const QString& word, bool sayUntouched, const link::OperationResult& result,
+                     const QStringList& listed)
 {
-    const int phase = s_.flags.sortPhase;
     QString status;
-    if (phase == 2) {
+    if (state_ == State::Deleting || state_ == State::WritingBack || state_ == State::Confirming) {
         // Files deleted on the instrument but not yet written back exist
         // only as their copies: those stay, and the status says where.
         keepUnwritten(listed);
@@ -291,18 +324,13 @@ void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& 
     } else {
         // Nothing was deleted yet: the instrument still has every file, and
         // a fetch still arriving belongs to no copy.
-        if (s_.replyHandler() == link::ReplyHandler::onGetFileReply) {
-            s_.flags.headerPending = false;
-            s_.install(link::ReplyHandler::ignoreReply);
-        }
+        if (s_.replyHandler() == link::ReplyHandler::onGetFileReply) transfer_.dropFetch();
         removeCopies();
         status = sayUntouched ? tr("%1: KXのファイルはそのままです").arg(word) : word;
     }
-    s_.flags.sortPhase = 0;
-    s_.writtenCount = 0;
-    s_.fetchedCount = 0;
+    written_ = 0;
+    fetched_ = 0;
     sortRetried_ = false;
-    confirming_ = false;
     ++generation_;
     folder_.clear();
     created_.clear();
@@ -311,6 +339,7 @@ void Sorter::abandon(const QString& word, bool sayUntouched, const QStringList& 
     listing_.setPopupAttached(true);
     s_.progress.end(this);
     s_.setStatus(status + skippedNote());
+    end(result);
 }
 
 void Sorter::Timer1Timer()
@@ -324,18 +353,21 @@ void Sorter::Timer1Timer()
         s_.Timer1.start();
         return;
     }
-    abandon(tr("Sort失敗"), false);
+    abandon(tr("Sort失敗"), false, link::OperationResult::timedOut(link::OperationKind::Sort));
 }
 
 void Sorter::linkLost()
 {
-    if (s_.flags.sortPhase == 0) return;
-    abandon(tr("Sort中断"), true);
+    if (!running()) return;
+    abandon(tr("Sort中断"), true, link::OperationResult::linkLost(link::OperationKind::Sort));
 }
 
-void Sorter::fetchFailed()
+void Sorter::fetchFailed(const QString& why)
 {
-    if (s_.flags.sortPhase == 1) abandon(tr("Sort失敗"), true);
+    if (state_ != State::Fetching) return;
+    abandon(tr("Sort失敗"), true,
+            link::OperationResult::instrumentError(
+                link::OperationKind::Sort, names_.value(fetched_) + QStringLiteral(": ") + why));
 }
 
 } // namespace rz::setupfiles

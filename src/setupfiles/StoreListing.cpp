@@ -1,6 +1,7 @@
 #include "setupfiles/StoreListing.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rz::setupfiles
 {
@@ -32,11 +33,36 @@ StoreListing::StoreListing(link::Session& session, QObject* parent) : QObject(pa
             },
             Qt::QueuedConnection);
     });
+    connect(&s_, &link::Session::handlerInstalled, this, [this](link::ReplyHandler handler) {
+        if (state_ == State::Listing && handler != link::ReplyHandler::onListReply &&
+            handler != link::ReplyHandler::ignoreReply)
+            end(link::OperationResult::refused(link::OperationKind::Listing,
+                                               link::Refusal::OtherOperation));
+    });
+    connect(&s_, &link::Session::linkLost, this, [this] {
+        if (state_ == State::Listing)
+            end(link::OperationResult::linkLost(link::OperationKind::Listing));
+    });
+}
+
+void StoreListing::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void StoreListing::end(const link::OperationResult& result)
+{
+    setState(State::Idle);
+    if (std::exchange(owns_, false)) s_.release(link::OperationKind::Listing);
+    emit finished(result);
 }
 
 bool StoreListing::KXListChanging() const
 {
-    return s_.flags.sortPhase == 0 && (s_.flags.stepResumed || !s_.flags.stepsRunning);
+    return s_.owner() != link::OperationKind::Sort &&
+           (s_.flags.stepResumed || !s_.flags.stepsRunning);
 }
 
 bool StoreListing::selectNode(int node)
@@ -57,7 +83,21 @@ void StoreListing::setSelectedNode(int node)
 void StoreListing::ScopeSetChange()
 {
     const auto& f = s_.flags;
-    if (f.connected && f.linkIdle && f.sortPhase == 0 && !f.stepsRunning) requestListing();
+    if (!f.connected || !f.linkIdle || s_.owner() == link::OperationKind::Sort || f.stepsRunning) {
+        const link::Refusal why = s_.mayStart(link::OperationKind::Listing);
+        emit finished(link::OperationResult::refused(
+            link::OperationKind::Listing,
+            why == link::Refusal::None ? link::Refusal::LinkBusy : why));
+        return;
+    }
+    // Under another operation (a rename being typed, queued uploads) the
+    // listing is the operator's refresh of that one's store.
+    owns_ = !s_.owner();
+    if (owns_) s_.take(link::OperationKind::Listing);
+    requestListing();
+    if (state_ != State::Listing)
+        end(link::OperationResult::refused(link::OperationKind::Listing,
+                                           link::Refusal::NothingSelected));
 }
 
 void StoreListing::KXListDblClick()
@@ -103,6 +143,7 @@ void StoreListing::requestListing()
         return;
     }
     s_.install(link::ReplyHandler::onListReply);
+    setState(State::Listing);
     s_.send(command);
 }
 
@@ -117,7 +158,7 @@ void StoreListing::forgetListing()
 
 void StoreListing::onListReply()
 {
-    if (s_.flags.sortPhase == 0) s_.setStatus(tr("List表示"));
+    if (s_.owner() != link::OperationKind::Sort) s_.setStatus(tr("List表示"));
     QByteArray chunk = partialItem_;
     chunk.append(s_.received().data(), s_.receivedCount);
     partialItem_.clear();
@@ -155,7 +196,9 @@ void StoreListing::onListReply()
     s_.keptCount = 0;
     s_.install(link::ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
-    if (s_.flags.sortPhase == 3 && sortStep_) sortStep_();
+    // Ended before it is told: what listens may list again at once.
+    if (state_ == State::Listing) end(link::OperationResult::done(link::OperationKind::Listing));
+    if (sortStep_) sortStep_();
     s_.flags.stepReady = true;
     emit listingCompleted();
 }
@@ -169,6 +212,11 @@ void StoreListing::overrun()
     setSelectedRow(-1);
     s_.install(link::ReplyHandler::ignoreReply);
     s_.flags.linkIdle = true;
+    if (state_ == State::Listing)
+        end(link::OperationResult::instrumentError(
+            link::OperationKind::Listing,
+            QStringLiteral("more than %1 entries").arg(maxListingItems), itemsSeen_,
+            maxListingItems));
     s_.overran(link::Overrun::listingEntries, maxListingItems,
                tr("一覧が%1件を超えたため切断").arg(maxListingItems));
 }

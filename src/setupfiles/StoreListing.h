@@ -12,11 +12,15 @@ namespace rz::setupfiles
 {
 
 // The store tree's selection and the file list: asks the instrument for
-// the listing of the selected store and turns the reply into entries.
+// the listing of the selected store and turns the reply into entries. A
+// listing the tree asks for while nothing else runs owns the link until its
+// result; one asked for by another operation is a step of that one.
 class StoreListing : public QObject
 {
     Q_OBJECT
 public:
+    enum class State { Idle, Listing };
+
     // Absolute indexes of the tree's nodes.
     enum Node { NoNode = -1, Root = 0, Internal = 1, Card = 2 };
 
@@ -46,6 +50,7 @@ public:
     void UpdataButClick();
 
     void requestListing();
+    State state() const { return state_; }
     void onListReply();
     // The list and the store selection belong to one connection: a new
     // identification and a lost link leave neither, so no row listed by
@@ -73,7 +78,8 @@ public:
     bool downloadEnabled() const { return !s_.flags.oldFirmware; }
     void setPopupAttached(bool attached);
 
-    // Called when a listing completes while the sort waits for it.
+    // Called when a listing completes, before listingCompleted: the sort
+    // goes on from its listing inside the reply's handler.
     void setSortStep(std::function<void()> step) { sortStep_ = std::move(step); }
 
 signals:
@@ -82,12 +88,20 @@ signals:
     void menuStateChanged();
     // A listing has completed; emitted at the end of the handler.
     void listingCompleted();
+    void stateChanged(rz::setupfiles::StoreListing::State state);
+    // Once per listing asked for (and once when the tree's request is
+    // refused): done; refused; link lost; instrument error (more entries
+    // than a store holds); refused (another operation) when another reply
+    // took its place.
+    void finished(const rz::link::OperationResult& result);
 
 private:
     void appendEntries(const QStringList& names);
     // The listing went beyond maxListingItems: nothing of it is kept.
     void overrun();
     void setMenuEnabled(bool enabled);
+    void setState(State state);
+    void end(const link::OperationResult& result);
 
     link::Session& s_;
     QStringListModel fileList_;
@@ -106,6 +120,9 @@ private:
     // The list as it stood before the listing under way.
     QStringList previous_;
     std::function<void()> sortStep_;
+    State state_ = State::Idle;
+    // The listing under way was asked for by the tree and owns the link.
+    bool owns_ = false;
 };
 
 } // namespace rz::setupfiles

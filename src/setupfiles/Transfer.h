@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Session.h"
+#include "setupfiles/Rename.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/StoreListing.h"
 #include "setupfiles/UploadQueue.h"
@@ -13,8 +14,9 @@
 namespace rz::setupfiles
 {
 
-// Setup files between the instrument and the PC: the download and upload
-// primitives, "PCへ保存", dropped and pasted files, and the in-place rename.
+// Setup files between the instrument and the PC: the fetch and upload
+// primitives the operations are made of, "PCへ保存" (the download, an
+// operation of its own), dropped and pasted files, and the in-place rename.
 class Transfer : public QObject
 {
     Q_OBJECT
@@ -22,41 +24,52 @@ public:
     Transfer(link::Session& session, StoreListing& listing, SetupFileOps& ops,
              QObject* parent = nullptr);
 
-    // Fetches the file named by transferSource into transferFile, which the
-    // caller has opened for writing.
-    // False when refused (not connected, or a receive is being handled).
-    bool requestDownload();
+    // Fetches `entry` into transferFile, which the caller has opened for
+    // writing; `arrived` runs once the block has come (whole or not: the
+    // caller looks). False when refused (not connected, or a receive is
+    // being handled).
+    bool requestDownload(const QString& entry, std::function<void()> arrived = {});
     void onGetFileReply();
-    // Sends the local file transferSource into the selected store. True when
-    // the local file cannot be opened (nothing is sent then).
-    bool uploadFile();
+    // A fetch is under way: its file is still arriving.
+    bool fetching() const;
+    // The next receive of the fetch begins its block.
+    bool headerPending() const { return headerPending_; }
+    // Ends the fetch under way without a file: what still arrives of its
+    // block is no one's.
+    void dropFetch();
+    // Sends the local file `path` into the selected store. True when the
+    // local file cannot be opened (nothing is sent then). `settled` runs once
+    // the pause after the file is over; without it the status tells and the
+    // store is listed again.
+    bool uploadFile(const QString& path, std::function<void()> settled = {});
     void onSendFileReply();
+    // The status after an upload under `name`, and the listing that shows it.
+    void listUploaded(const QString& name);
 
     enum class DownloadStart { Started, Refused, CannotWrite };
-    // Fetches transferSource into a file the user chose. The file arrives in
-    // the scratch area and replaces `target` only once it is whole; a cut or
-    // a bad reply leaves `target` as it was. Refused (a beep) while the link
-    // is down or busy or another transfer is under way. With `length`, a
-    // block of any other length is a bad reply too.
-    DownloadStart downloadTo(const QString& target, int length = 0);
+    // Fetches `entry` into `target`. The file arrives in the scratch area
+    // and replaces `target` only once it is whole; a cut or a bad reply
+    // leaves `target` as it was. Refused (a beep) while the link is down or
+    // busy or another transfer is under way. With `length`, a block of any
+    // other length is a bad reply too. Ends in downloadFinished.
+    DownloadStart downloadTo(const QString& entry, const QString& target, int length = 0);
 
-    // "PCへ保存".
+    // The download as an operation of its own: asked for, owning the link
+    // until its result, fetching `entry` into `target` (downloadTo).
+    DownloadStart download(const QString& entry, const QString& target);
+    // "PCへ保存": the download into a file the operator chooses.
     void PC1Click();
     // Dropped on the file list or pasted: uploaded one after the other, each
     // exchange complete before the next begins.
     void uploadFiles(const QStringList& paths);
+    UploadQueue& uploadQueue() { return queue_; }
 
-    // "名前の変更": starts fetching the selected file into a scratch copy;
-    // renameEntered finishes it with the typed name, renameAbandoned drops it.
-    // Returns whether the edit field is to be shown.
-    bool Rename1Click();
-    void renameEntered(const QString& newName);
-    // The operator hid the field: the rename ends unapplied.
-    void renameAbandoned();
-    // Another operation takes the link: a rename still being typed ends
-    // unapplied and its field is hidden.
-    void abandonRename();
-    int renameIndex() const { return renameIndex_; }
+    Rename& rename() { return rename_; }
+    bool Rename1Click() { return rename_.Rename1Click(); }
+    void renameEntered(const QString& newName) { rename_.renameEntered(newName); }
+    void renameAbandoned() { rename_.renameAbandoned(); }
+    void abandonRename() { rename_.abandonRename(); }
+    int renameIndex() const { return rename_.renameIndex(); }
 
     // Dropped or pasted files are still being sent, or a rename or a fetch
     // into a user's file is under way: other transfers wait their turn.
@@ -77,20 +90,20 @@ public:
     static constexpr int maxBlockLength = 65536;
     static constexpr int maxHeaderLength = 16;
 
-    // Completions the sort continues from.
-    void setSortHooks(std::function<void()> fetched, std::function<void()> written)
-    {
-        sortFetched_ = std::move(fetched);
-        sortWritten_ = std::move(written);
-    }
-
 signals:
     // The rename's edit field is to be hidden.
     void renameEnded();
-    // A file block was not a file block; the download ended without a file.
-    void downloadFailed();
+    // A file block was not a file block (`why`); the fetch ended without a
+    // file.
+    void downloadFailed(const QString& why);
     // A fetch into a user's file has replaced that file.
     void downloadWritten(const QString& target);
+    // Once per downloadTo and per "PCへ保存" pressed: done once `target` is
+    // replaced; refused; link lost (with how far the block had come);
+    // instrument error (no block, an empty one, the wrong length).
+    void downloadFinished(const rz::link::OperationResult& result);
+    // An upload's block has gone out (its prompt came).
+    void uploadBlockSent(const QString& path);
 
 private:
     struct PendingDownload {
@@ -100,39 +113,30 @@ private:
         int length = 0; // the block must be this long; 0: any length
     };
 
-    // A file is still arriving into transferFile.
-    bool downloadUnderWay() const;
     // The pause after a file's bytes is over: the upload is complete.
     void uploadSettled();
     void linkLost();
-    void listingCompleted();
     void handlerInstalled(link::ReplyHandler handler);
-    void failDownload();
+    void failDownload(const QString& why);
     void finishUserDownload(const PendingDownload& d, bool whole);
-    void discardUserDownload();
-    void discardRenameCopy();
-    void endRename(const QString& status);
-    void unconfirmedRename();
-    void clearRename();
+    void discardUserDownload(const link::OperationResult& result);
+    void endDownload(const link::OperationResult& result);
 
     link::Session& s_;
     StoreListing& listing_;
     SetupFileOps& ops_;
     UploadQueue queue_;
+    Rename rename_;
     PendingDownload download_;
-    // The rename: its operation folder, the copy being fetched, the old
-    // entry, and once Enter was pressed the file being uploaded.
-    int renameIndex_ = -1;
-    QString renameEntry_;
-    QString renameFolder_;
-    QString renameCopy_;
-    QString renameUpload_;
-    // The uploaded copy waits until the listing shows the new name.
-    QString renameListedName_;
     // Digits of a file-block header whose line feed has not arrived yet.
     QByteArray header_;
-    std::function<void()> sortFetched_;
-    std::function<void()> sortWritten_;
+    bool headerPending_ = false;
+    std::function<void()> arrived_;
+    // The upload under way: its local file, its name on the instrument, and
+    // what runs once its pause is over.
+    QString uploadPath_;
+    QString uploadTarget_;
+    std::function<void()> settled_;
 };
 
 } // namespace rz::setupfiles

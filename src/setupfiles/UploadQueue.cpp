@@ -10,6 +10,9 @@
 namespace rz::setupfiles
 {
 
+using link::OperationKind;
+using link::OperationResult;
+using link::Refusal;
 using link::ReplyHandler;
 
 UploadQueue::UploadQueue(link::Session& session, StoreListing& listing, SetupFileOps& ops,
@@ -19,6 +22,40 @@ UploadQueue::UploadQueue(link::Session& session, StoreListing& listing, SetupFil
     connect(&s_, &link::Session::linkLost, this, &UploadQueue::linkLost);
     connect(&s_, &link::Session::handlerInstalled, this, &UploadQueue::handlerInstalled);
     connect(&listing_, &StoreListing::listingCompleted, this, &UploadQueue::listingCompleted);
+}
+
+void UploadQueue::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void UploadQueue::start(const QStringList& paths)
+{
+    if (busy()) {
+        append(paths);
+        return;
+    }
+    // A link that is down or busy ends the queue at its first file, with
+    // the word about what was left; another operation refuses it at once.
+    const Refusal why = s_.mayStart(OperationKind::Upload);
+    if (why != Refusal::None && why != Refusal::NotConnected && why != Refusal::LinkBusy) {
+        s_.op().beep();
+        emit finished(OperationResult::refused(OperationKind::Upload, why));
+        return;
+    }
+    s_.take(OperationKind::Upload);
+    sent_ = 0;
+    setState(State::Asking);
+    append(paths);
+}
+
+void UploadQueue::end(const OperationResult& result)
+{
+    setState(State::Idle);
+    s_.release(OperationKind::Upload);
+    emit finished(result);
 }
 
 void UploadQueue::append(const QStringList& paths)
@@ -38,8 +75,7 @@ bool UploadQueue::linkReady() const
 {
     // A run, a sort or a rename may have started since the last file.
     const auto& f = s_.flags;
-    return f.connected && f.linkIdle && !f.stepsRunning && f.sortPhase == 0 &&
-           s_.owner() != link::OperationKind::Capture && !f.renameInProgress;
+    return f.connected && f.linkIdle && s_.owner() == OperationKind::Upload && !f.stepsRunning;
 }
 
 void UploadQueue::startNext()
@@ -47,13 +83,14 @@ void UploadQueue::startNext()
     while (!queue_.isEmpty()) {
         if (!linkReady()) {
             s_.op().beep();
-            abandon();
+            abandon(refusal());
             return;
         }
         // Files done, out of all the drops and pastes of this queue.
         s_.progress.setValue(this, total_ - static_cast<int>(queue_.size()));
         const int generation = generation_;
         const QString path = queue_.first();
+        setState(State::Asking);
         const bool send = wanted(path);
         // The link went while a question was open: the queue has ended.
         if (generation != generation_) return;
@@ -61,19 +98,33 @@ void UploadQueue::startNext()
         if (!send) continue;
         if (!linkReady()) {
             s_.op().beep();
-            abandon();
+            abandon(refusal());
             return;
         }
-        s_.transferSource = path;
-        if (!transfer_.uploadFile()) {
+        setState(State::Uploading);
+        if (!transfer_.uploadFile(path)) {
             // A link found lost while the file went out has ended the queue.
             running_ = s_.flags.connected;
-            if (!running_) s_.progress.end(this);
+            if (!running_) {
+                s_.progress.end(this);
+                if (state_ != State::Idle) end(OperationResult::linkLost(OperationKind::Upload));
+            }
             return;
         }
     }
     s_.progress.setValue(this, total_);
     s_.progress.end(this);
+    end(OperationResult::done(OperationKind::Upload));
+}
+
+OperationResult UploadQueue::refusal() const
+{
+    if (!s_.flags.connected) return OperationResult::linkLost(OperationKind::Upload);
+    const Refusal why = s_.owner() == OperationKind::Upload && !s_.flags.stepsRunning &&
+                                s_.owner() != link::OperationKind::Capture
+                            ? Refusal::LinkBusy
+                            : Refusal::OtherOperation;
+    return OperationResult::refused(OperationKind::Upload, why);
 }
 
 bool UploadQueue::wanted(const QString& path)
@@ -101,6 +152,8 @@ bool UploadQueue::wanted(const QString& path)
 
 void UploadQueue::uploadSent()
 {
+    if (running_) ++sent_;
+    if (running_ && s_.replyHandler() == ReplyHandler::onListReply) setState(State::Listing);
     // Without a listing to wait for, queued uploads go on at once.
     if (running_ && s_.replyHandler() != ReplyHandler::onListReply) {
         running_ = false;
@@ -122,15 +175,15 @@ void UploadQueue::handlerInstalled(ReplyHandler handler)
     if (running_ && handler != ReplyHandler::onGetFileReply &&
         handler != ReplyHandler::onSendFileReply && handler != ReplyHandler::onListReply &&
         handler != ReplyHandler::ignoreReply)
-        abandon();
+        abandon(OperationResult::refused(OperationKind::Upload, Refusal::OtherOperation));
 }
 
 void UploadQueue::linkLost()
 {
-    if (busy()) abandon();
+    if (busy() || state_ != State::Idle) abandon(OperationResult::linkLost(OperationKind::Upload));
 }
 
-void UploadQueue::abandon()
+void UploadQueue::abandon(const OperationResult& result)
 {
     ++generation_;
     const qsizetype left = queue_.size();
@@ -138,6 +191,7 @@ void UploadQueue::abandon()
     running_ = false;
     s_.progress.end(this);
     if (left > 0) s_.setStatus(tr("PC→KX 中断: 残り%1ファイル").arg(left));
+    if (state_ != State::Idle) end(result);
 }
 
 } // namespace rz::setupfiles

@@ -18,14 +18,25 @@ class Transfer;
 // stands: a name that breaks the name rule is refused with a message; a
 // file that is not a setup file's size, or whose name is listed, goes only
 // when the operator says Yes (No by default); No skips that file alone.
+// The queue owns the link from the first drop until it stands empty; the
+// uploads and listings are its steps.
 class UploadQueue : public QObject
 {
     Q_OBJECT
 public:
+    enum class State {
+        Idle,
+        Asking,    // a question about the next file is open
+        Uploading, // a file's exchange is under way
+        Listing,   // the listing after it
+    };
+
     UploadQueue(link::Session& session, StoreListing& listing, SetupFileOps& ops,
                 Transfer& transfer, QObject* parent = nullptr);
 
-    void append(const QStringList& paths);
+    // Dropped or pasted files: a new queue, or more for the one running.
+    void start(const QStringList& paths);
+    State state() const { return state_; }
     // Files still waiting, or one whose exchange is under way.
     bool busy() const { return running_ || !queue_.isEmpty(); }
     // The upload of a queued file has sent its block.
@@ -34,12 +45,24 @@ public:
     // The caption of the queue's messages and questions.
     static QString caption() { return QStringLiteral("setFile"); }
 
+signals:
+    void stateChanged(rz::setupfiles::UploadQueue::State state);
+    // Once per drop that starts a queue (files added to a running queue
+    // share its result): done once it stands empty; refused; link lost;
+    // refused (another operation) when one took the link from it.
+    void finished(const rz::link::OperationResult& result);
+
 private:
+    void setState(State state);
+    void append(const QStringList& paths);
+    void end(const link::OperationResult& result);
+    // Why the next file cannot go now.
+    link::OperationResult refusal() const;
     void startNext();
     // Asks what the operator must decide about this file; true to send it.
     bool wanted(const QString& path);
     bool linkReady() const;
-    void abandon();
+    void abandon(const link::OperationResult& result);
     void linkLost();
     void listingCompleted();
     void handlerInstalled(link::ReplyHandler handler);
@@ -56,6 +79,9 @@ private:
     // Counts abandonments, so a question answered after the link went
     // knows the queue it belonged to has ended.
     int generation_ = 0;
+    State state_ = State::Idle;
+    // Files sent by this queue.
+    int sent_ = 0;
 };
 
 } // namespace rz::setupfiles

@@ -1,5 +1,5 @@
 rz_sources(RZ_CORE_SOURCES
-  ContentsFetch NextSetupName SetupFileNames.h SetupFileOps Sorter StoreListing Transfer
+  ContentsFetch NextSetupName Rename SetupFileNames.h SetupFileOps Sorter StoreListing Transfer
   UploadQueue
 )
 rz_sources(RZ_UI_SOURCES

@@ -66,11 +66,17 @@ bool SimCore::waitIdle(int timeoutMs)
 bool SimCore::list(int node, int timeoutMs)
 {
     auto& listing = core->listing();
+    // The listing's own result, not a guess from the link's state.
+    bool ended = false;
+    const auto c = QObject::connect(&listing, &rz::setupfiles::StoreListing::finished, &listing,
+                                    [&] { ended = true; });
     if (listing.selectedNode() == node)
         listing.UpdataButClick();
-    else
-        listing.selectNode(node);
-    return waitIdle(timeoutMs);
+    else if (!listing.selectNode(node))
+        ended = true; // the tree kept its selection: nothing was asked
+    const bool ok = waitFor([&] { return ended; }, timeoutMs) && waitIdle(timeoutMs);
+    QObject::disconnect(c);
+    return ok;
 }
 
 bool SimCore::runScript(const QByteArray& text, int timeoutMs)
