@@ -56,6 +56,9 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
+            // RZ_STALL_TRACE=1 names every long gap, to find what caused it.
+            if (trace_ && now - last_ > 30'000'000)
+                std::printf("      gap %.1f ms ending at %.1f ms\n", (now - last_) / 1e6, now / 1e6);
             longest_ = std::max(longest_, now - last_);
             last_ = now;
         });
@@ -79,6 +82,7 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    const bool trace_ = qEnvironmentVariableIsSet("RZ_STALL_TRACE");
 };
 
 bool connectCore(rz::core::Core& core)
