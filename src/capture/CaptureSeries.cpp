@@ -1,9 +1,8 @@
 #include "capture/CaptureSeries.h"
 
 #include "capture/PictureFiles.h"
+#include "capture/SeriesFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <climits>
@@ -33,45 +32,6 @@ CaptureSeries::CaptureSeries(link::Session& session, CaptureControls& controls, 
     connect(&s_, &link::Session::handlerInstalled, this, &CaptureSeries::handlerInstalled);
 }
 
-QString CaptureSeries::captureFileName(const QString& folder, qint64 number, const QString& suffix,
-                                       const QString& pattern, const PictureNameFields& fields)
-{
-    QString path = folder.isEmpty() ? QDir::currentPath() : folder;
-    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    return path + PictureNamePattern::render(pattern, number, fields) + suffix;
-}
-
-int CaptureSeries::autoNumberSearch(const QString& folder, int pageCount, const QString& suffix,
-                                    const QString& pattern, const PictureNameFields& fields)
-{
-    int base = 0;
-    for (int i = 0; i < pageCount;) {
-        if (QFileInfo::exists(captureFileName(folder, base + i, suffix, pattern, fields))) {
-            base += i + 1;
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    return base;
-}
-
-qint64 CaptureSeries::overwriteScan(const QString& folder, qint64 start, int pageCount,
-                                    const QString& suffix, const QString& pattern,
-                                    const PictureNameFields& fields)
-{
-    qint64 k = 0;
-    int run = 0;
-    while (run < pageCount) {
-        if (QFileInfo::exists(captureFileName(folder, start + k, suffix, pattern, fields)))
-            run = 0;
-        else
-            ++run;
-        ++k;
-    }
-    return k;
-}
-
 QString CaptureSeries::seriesPattern() const
 {
     // A script's DISP keeps to D<n>.bmp, which scripts rely on.
@@ -81,28 +41,12 @@ QString CaptureSeries::seriesPattern() const
 QString CaptureSeries::pictureFileName(const QString& folder, qint64 number,
                                        const QString& suffix) const
 {
-    return captureFileName(folder, number, suffix, seriesPattern(), nameFields_);
-}
-
-void CaptureSeries::fixNameFields()
-{
-    const PictureText who = describe_ ? describe_() : PictureText();
-    nameFields_ = {clock_(), who.model, who.serial, who.address};
-    nameFieldsFixed_ = true;
-}
-
-QByteArray CaptureSeries::withPictureText(const QByteArray& png) const
-{
-    PictureText text = describe_ ? describe_() : PictureText();
-    text.time = clock_();
-    text.setup = setupRecord_;
-    const QByteArray described = withTextChunks(png, text.entries());
-    return described.isEmpty() ? png : described;
+    return captureFileName(folder, number, suffix, seriesPattern(), labels_.fields());
 }
 
 void CaptureSeries::setupFetched(const QByteArray& record)
 {
-    if (!awaitingSetup_ || !setupRecord_.isEmpty()) return;
+    if (!awaitingSetup_ || !labels_.setup.isEmpty()) return;
     if (record.size() != 204) {
         awaitingSetup_ = false;
         // The fetch has said what went wrong; the link is not the series' to reset.
@@ -112,7 +56,7 @@ void CaptureSeries::setupFetched(const QByteArray& record)
             OperationKind::Capture, QStringLiteral("the front-panel record could not be fetched")));
         return;
     }
-    setupRecord_ = record;
+    labels_.setup = record;
     // The fetch still holds the link while it reports; the series goes on
     // once it has let go.
     QTimer::singleShot(0, this, &CaptureSeries::continueAfterSetup);
@@ -120,9 +64,9 @@ void CaptureSeries::setupFetched(const QByteArray& record)
 
 void CaptureSeries::forgetSeries()
 {
-    nameFieldsFixed_ = false;
+    labels_.unfix();
     replaceAllowed_.clear();
-    setupRecord_.clear();
+    labels_.setup.clear();
 }
 
 void CaptureSeries::continueAfterSetup()
@@ -195,13 +139,10 @@ void CaptureSeries::CDSPClick()
     // operation, the fetch of the series' setup too) owns the link: bytes
     // still coming for the earlier request belong to no new file. Not
     // connected: the beep comes from captureStep.
-    const Refusal why = s_.mayStart(OperationKind::Capture);
+    Refusal why = s_.mayStart(OperationKind::Capture);
+    if (awaitingSetup_) why = Refusal::OtherOperation;
     if (why != Refusal::None && why != Refusal::NotConnected) {
         refuse(why);
-        return;
-    }
-    if (awaitingSetup_) {
-        refuse(Refusal::OtherOperation);
         return;
     }
     captureCount_ = 0;
@@ -210,21 +151,19 @@ void CaptureSeries::CDSPClick()
     for (QString& name : captureNames_)
         name.clear();
     replaceAllowed_.clear();
-    setupRecord_.clear();
-    fixNameFields();
+    labels_.setup.clear();
+    labels_.fix();
     if (c_.saveChecked() && c_.manualNumbering()) {
         const qint64 start = c_.spinFileNum();
         const int pages = c_.pageNum();
-        const qint64 k =
-            overwriteScan(c_.folder(), start, pages, seriesSuffix(), seriesPattern(), nameFields_);
+        const qint64 k = overwriteScan(c_.folder(), start, pages, seriesSuffix(), seriesPattern(),
+                                       labels_.fields());
         if (k > pages) {
             // Only the files the question is about; one that appears later
             // keeps its name.
-            QStringList existing;
-            for (int i = 0; i < pages; ++i) {
-                const QString name = pictureFileName(c_.folder(), start + i, seriesSuffix());
-                if (QFileInfo::exists(name)) existing << name;
-            }
+            const QStringList existing = existingPictures(start, pages, [this](qint64 n) {
+                return pictureFileName(c_.folder(), n, seriesSuffix());
+            });
             if (!s_.op().askYesNo(tr("既存のファイルに上書きしますか。"),
                                   QStringLiteral("REZarudo"))) {
                 c_.setSpinFileNum(static_cast<int>(qMin<qint64>(start + k - pages, INT_MAX)));
@@ -288,7 +227,7 @@ void CaptureSeries::captureStep()
 
     const bool firstPicture = (state_ == State::Idle || next) && captureIndex_ == 0;
     if (firstPicture) savedPictures_.clear();
-    if (!nameFieldsFixed_) fixNameFields();
+    if (!labels_.fixed()) labels_.fix();
     if (state_ == State::Idle && !s_.owner()) {
         s_.take(OperationKind::Capture);
         tookLink_ = true;
@@ -300,8 +239,7 @@ void CaptureSeries::captureStep()
     if (s_.transferFile.isOpen() && s_.transferFile.fileName() == openPicture_)
         s_.closeTransferFile(true);
     s_.blockReceived = 0;
-    signatureTail_.clear();
-    skipped_ = 0;
+    bitmapStart_.reset();
     writeFailed_ = false;
 
     if (c_.saveChecked()) {
@@ -313,7 +251,7 @@ void CaptureSeries::captureStep()
         if (!c_.manualNumbering()) {
             if (!namesReady_) {
                 autoNumberBase_ =
-                    autoNumberSearch(folder, pageCount_, suffix, seriesPattern(), nameFields_);
+                    autoNumberSearch(folder, pageCount_, suffix, seriesPattern(), labels_.fields());
                 for (int i = 0; i < pageCount_; ++i) {
                     captureNumbers_[i] = autoNumberBase_ + i;
                     captureNames_[i] = pictureFileName(folder, captureNumbers_[i], suffix);
@@ -375,16 +313,13 @@ void CaptureSeries::onDisplayReply()
     link::LinkFlags& f = s_.flags;
     progress_.start();
     QByteArrayView data = s_.received();
-    QByteArray joined;
+    QByteArray begun;
     if (state_ != State::Receiving) {
         f.stepReady = false;
-        // The signature may have begun in the last bytes of the previous receive.
-        joined = signatureTail_ + data.toByteArray();
-        const qsizetype p = joined.indexOf("BM6");
-        if (p < 0) {
-            signatureTail_ = joined.right(2);
-            skipped_ += data.size();
-            if (skipped_ > maxBytesBeforeBitmap) {
+        bool found = false;
+        begun = bitmapStart_.take(data, &found);
+        if (!found) {
+            if (bitmapStart_.skipped() > maxBytesBeforeBitmap) {
                 dropPicture();
                 endCaptureSeries(
                     result(Outcome::InstrumentError,
@@ -394,9 +329,8 @@ void CaptureSeries::onDisplayReply()
             }
             return;
         }
-        signatureTail_.clear();
         setState(State::Receiving);
-        data = QByteArrayView(joined).sliced(p);
+        data = QByteArrayView(begun);
     }
     // Whatever follows the bitmap's last byte belongs to no picture.
     const qsizetype n = qMin<qsizetype>(data.size(), bitmapSize - s_.blockReceived);
@@ -411,14 +345,8 @@ void CaptureSeries::onDisplayReply()
 
 bool CaptureSeries::convertInto(const QString& part, const QString& target) const
 {
-    QFile from(part);
-    const QByteArray bitmap = from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
-    from.close();
-    QFile::remove(part);
-    const QByteArray png =
-        bitmap.isEmpty() || !pngEncoder_ ? QByteArray() : withPictureText(pngEncoder_(bitmap));
-    // Written whole beside the target and then put in its place, like a bitmap.
-    return !png.isEmpty() && writeWhole(target, png);
+    return convertToPng(part, target, pngEncoder_,
+                        [this](const QByteArray& png) { return labels_.describePng(png); });
 }
 
 bool CaptureSeries::placePicture()
@@ -429,12 +357,9 @@ bool CaptureSeries::placePicture()
         // The name is created before the picture goes in: of two programs
         // saving into one folder, each keeps its own picture.
         qint64 number = captureNumbers_[captureIndex_];
-        QString name = target;
-        while (!(reserved = createNew(name))) {
-            const QFileInfo taken(name);
-            if (!taken.exists() && !taken.isSymLink()) break; // the folder refuses
-            name = pictureFileName(namesFolder_, ++number, namesSuffix_);
-        }
+        const QString name = reserveFreeName(
+            &number, [this](qint64 n) { return pictureFileName(namesFolder_, n, namesSuffix_); });
+        reserved = !name.isEmpty();
         if (!reserved) {
             QFile::remove(openPicture_);
             return false;
@@ -488,22 +413,26 @@ void CaptureSeries::completePicture()
 
 void CaptureSeries::endCaptureSeries(const OperationResult& r, bool replyCompleted)
 {
-    link::LinkFlags& f = s_.flags;
     const bool started = state_ != State::Idle;
+    s_.install(ReplyHandler::ignoreReply);
+    s_.blockReceived = 0;
+    s_.flags.linkIdle = true;
+    resetSeries();
+    if (replyCompleted) s_.flags.stepReady = true;
+    if (started) emit finished(r);
+}
+
+void CaptureSeries::resetSeries()
+{
     nextPicture_ = false;
     captureCount_ = 0;
     captureIndex_ = 0;
-    s_.install(ReplyHandler::ignoreReply);
-    s_.blockReceived = 0;
     namesReady_ = false;
-    nameFieldsFixed_ = false;
+    labels_.unfix();
     replaceAllowed_.clear();
-    f.linkIdle = true;
     setState(State::Idle);
     if (std::exchange(tookLink_, false)) s_.release(OperationKind::Capture);
     s_.progress.end(this);
-    if (replyCompleted) f.stepReady = true;
-    if (started) emit finished(r);
 }
 
 void CaptureSeries::dropPicture()
@@ -513,7 +442,7 @@ void CaptureSeries::dropPicture()
     else if (!openPicture_.isEmpty())
         QFile::remove(openPicture_);
     openPicture_.clear();
-    signatureTail_.clear();
+    bitmapStart_.reset();
 }
 
 void CaptureSeries::abandonPicture(const OperationResult& r)
@@ -531,13 +460,7 @@ void CaptureSeries::reportCutShort()
         s_.setStatus(tr("Display取得失敗"));
         return;
     }
-    QStringList names;
-    for (const QString& path : std::as_const(savedPictures_))
-        names << QFileInfo(path).fileName();
-    const QString kept = names.isEmpty()
-                             ? QString()
-                             : QDir::toNativeSeparators(QFileInfo(savedPictures_[0]).path()) +
-                                   QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    const QString kept = keptPicturesText(savedPictures_);
     s_.setStatus(tr("Display取得中断: %1枚中%2枚保存 %3")
                      .arg(pageCount_)
                      .arg(savedPictures_.size())
@@ -556,16 +479,8 @@ void CaptureSeries::handlerInstalled(ReplyHandler handler)
     const OperationResult r = result(Outcome::Refused, QStringLiteral("its reply was taken over"),
                                      Refusal::OtherOperation);
     dropPicture();
-    captureCount_ = 0;
-    captureIndex_ = 0;
-    namesReady_ = false;
-    nameFieldsFixed_ = false;
-    replaceAllowed_.clear();
-    nextPicture_ = false;
     c_.setStatusBarText(QString());
-    setState(State::Idle);
-    if (std::exchange(tookLink_, false)) s_.release(OperationKind::Capture);
-    s_.progress.end(this);
+    resetSeries();
     emit finished(r);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "capture/BitmapStart.h"
 #include "capture/CaptureControls.h"
 #include "capture/PictureNamePattern.h"
 #include "capture/PictureText.h"
+#include "capture/SeriesFiles.h"
+#include "capture/SeriesLabels.h"
 #include "link/Session.h"
 
 #include <QByteArray>
@@ -65,26 +68,35 @@ public:
     static QString captureFileName(const QString& folder, qint64 number,
                                    const QString& suffix = QStringLiteral(".bmp"),
                                    const QString& pattern = PictureNamePattern::defaultPattern(),
-                                   const PictureNameFields& fields = {});
+                                   const PictureNameFields& fields = {})
+    {
+        return numberedPicturePath(folder, number, suffix, pattern, fields);
+    }
     // Lowest n >= 0 for which Dn.bmp ... D(n + pageCount - 1).bmp (the
     // pattern's names) are all absent from the folder.
     static int autoNumberSearch(const QString& folder, int pageCount,
                                 const QString& suffix = QStringLiteral(".bmp"),
                                 const QString& pattern = PictureNamePattern::defaultPattern(),
-                                const PictureNameFields& fields = {});
+                                const PictureNameFields& fields = {})
+    {
+        return freeNumberBase(folder, pageCount, suffix, pattern, fields);
+    }
     // Numbers examined from `start` until `pageCount` free ones in a row
     // were found; more than pageCount means a file would be overwritten.
     static qint64 overwriteScan(const QString& folder, qint64 start, int pageCount,
                                 const QString& suffix = QStringLiteral(".bmp"),
                                 const QString& pattern = PictureNamePattern::defaultPattern(),
-                                const PictureNameFields& fields = {});
+                                const PictureNameFields& fields = {})
+    {
+        return numbersUntilFreeRun(folder, start, pageCount, suffix, pattern, fields);
+    }
 
     // The instrument a picture shows (model, serial, version, address), for
     // names and a PNG's text; the owner knows the connection.
     using Describe = std::function<PictureText()>;
-    void setDescribe(Describe describe) { describe_ = std::move(describe); }
+    void setDescribe(Describe describe) { labels_.setDescribe(std::move(describe)); }
     // The clock names and texts are taken from (tests fix it).
-    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock) { labels_.setClock(std::move(clock)); }
     // Starts fetching the front-panel record for a series that keeps it;
     // false when it cannot start. The owner answers with setupFetched().
     using SetupFetch = std::function<bool()>;
@@ -131,6 +143,8 @@ private:
     void dropPicture();
     void handlerInstalled(link::ReplyHandler handler);
     void completePicture();
+    // Back to no series: counters, names, the link and the progress bar.
+    void resetSeries();
     // The whole picture takes its name: a numbered name no file has (the
     // next free number when another program took this one meanwhile), or
     // one the operator agreed to replace, or the scratch file.
@@ -145,12 +159,9 @@ private:
     // Pictures of a series are counted on the bar; a single picture's bytes.
     bool countsPictures() const;
     QString scratchFile() const;
-    // The pattern and fields of this series' names: fixed when it starts.
-    void fixNameFields();
+    // This series' names, of the fields fixed when it started.
     QString pictureFileName(const QString& folder, qint64 number, const QString& suffix) const;
     QString seriesPattern() const;
-    // What a PNG of this series says about itself.
-    QByteArray withPictureText(const QByteArray& png) const;
     void continueAfterSetup();
     // A series that never sent its first request leaves nothing behind.
     void forgetSeries();
@@ -183,23 +194,15 @@ private:
     // File of the picture in transfer, while it is open.
     QString openPicture_;
     bool writeFailed_ = false;
-    // The last bytes of a receive without "BM6": the signature may begin there.
-    QByteArray signatureTail_;
-    // Bytes dropped while searching for the bitmap's start.
-    qint64 skipped_ = 0;
+    BitmapStart bitmapStart_;
     // Since the request or the last byte of the picture in transfer.
     QElapsedTimer progress_;
     int stallMs_ = defaultStallMs;
     int bitmapProgressDelayMs_ = defaultBitmapProgressDelayMs;
     PngEncoder pngEncoder_;
-    Describe describe_;
-    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     SetupFetch setupFetch_;
-    PictureNameFields nameFields_;
-    bool nameFieldsFixed_ = false;
+    SeriesLabels labels_;
     bool awaitingSetup_ = false;
-    // The front-panel record this series' PNG pictures keep; empty: none.
-    QByteArray setupRecord_;
 };
 
 } // namespace rz::capture

@@ -1,5 +1,5 @@
 rz_sources(RZ_CORE_SOURCES
-  CaptureControls CaptureSeries FolderList PictureFiles PictureNamePattern PictureText
+  BitmapStart CaptureControls CaptureSeries FolderList PictureFiles SeriesFiles SeriesLabels PictureNamePattern PictureText
 )
 rz_sources(RZ_UI_SOURCES
   CapturePanel CaptureSpinEdit PngFromBitmap TImageForm ViewerList
