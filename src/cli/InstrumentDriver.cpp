@@ -333,12 +333,7 @@ int InstrumentDriver::listStore(int node)
 {
     StoreListing& l = core_->listing();
     // The tree: a click on the store, or the refresh button on the one selected.
-    const auto result = await(&l, &StoreListing::finished, [&] {
-        if (l.selectedNode() == node)
-            l.UpdataButClick();
-        else
-            l.selectNode(node);
-    });
+    const auto result = await(&l, &StoreListing::finished, [&] { l.listStore(node); });
     return result && result->ok() ? Success
                                   : linkFailure(QStringLiteral("listing the ") + storeName() +
                                                 QStringLiteral(" store"));

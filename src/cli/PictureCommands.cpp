@@ -1,17 +1,15 @@
+// kxctl's picture commands: capture, and put-setup (the panel record a
+// picture keeps, sent back).
 #include "cli/CommandTable.h"
-#include "cli/FetchWatch.h"
 #include "cli/InstrumentDriver.h"
 #include "cli/LocalChecks.h"
 #include "cli/OfflineCommands.h"
 #include "core/Core.h"
-#include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
 namespace rz::cli
@@ -19,8 +17,6 @@ namespace rz::cli
 
 namespace
 {
-const QString kSetSuffix = QStringLiteral(".set");
-constexpr int kSetupFileSize = 204;
 } // namespace
 
 int captureCommand(InstrumentDriver& d)
@@ -83,7 +79,7 @@ int captureCommand(InstrumentDriver& d)
     });
     capture::CaptureSeries& series = d.core().capture();
     const auto result = d.await(
-        &series, &capture::CaptureSeries::finished, [&] { series.CDSPClick(); },
+        &series, &capture::CaptureSeries::finished, [&] { series.capture(); },
         InstrumentDriver::Wait().forReplies(count));
     d.console().endProgress();
     // A series the link cut ends with fewer pictures, however it says so.

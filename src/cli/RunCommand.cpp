@@ -1,5 +1,5 @@
+// kxctl's identify, run (a script) and panel commands.
 #include "cli/CommandTable.h"
-#include "cli/FetchWatch.h"
 #include "cli/InstrumentDriver.h"
 #include "cli/LocalChecks.h"
 #include "cli/OfflineCommands.h"
@@ -7,19 +7,14 @@
 #include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 namespace rz::cli
 {
 
 namespace
 {
-const QString kSetSuffix = QStringLiteral(".set");
 constexpr int kSetupFileSize = 204;
 constexpr int kScriptSilenceMs = 30000; // beyond a step's time-out (Timer2)
 } // namespace
@@ -132,7 +127,7 @@ int panelCommand(InstrumentDriver& d)
     // A question inside the fetch (the file not found) stops it.
     d.op().yesNoAnswer = true;
     const auto result =
-        d.await(&exchange, &panel::PanelExchange::finished, [&] { exchange.panel1Click(); });
+        d.await(&exchange, &panel::PanelExchange::finished, [&] { exchange.fetchPanel(); });
     if (result && result->outcome == link::OperationResult::Outcome::Refused)
         return d.failAfterConnect(InstrumentFailed, QStringLiteral("the panel fetch was refused"));
     if (!result) return d.linkFailure(QStringLiteral("fetching the panel settings"));

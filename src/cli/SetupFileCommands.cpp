@@ -1,16 +1,9 @@
+// kxctl's commands on a store's setup files: list, recall, save, delete, sort.
 #include "cli/CommandTable.h"
 #include "cli/InstrumentDriver.h"
 #include "cli/LocalChecks.h"
 #include "core/Core.h"
-#include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
-
-#include <QBuffer>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 
 namespace rz::cli
 {
@@ -59,10 +52,10 @@ int recallCommand(InstrumentDriver& d)
                                 QStringLiteral("%1: no such file in the %2 store")
                                     .arg(setupfiles::baseName(name) + kSetSuffix, d.storeName()));
     }
-    l.setSelectedRow(row);
     setupfiles::SetupFileOps& ops = d.core().setupOps();
+    const QString entry = l.entries().value(row);
     const auto result =
-        d.await(&ops, &setupfiles::SetupFileOps::finished, [&] { ops.Set_RecallClick(); });
+        d.await(&ops, &setupfiles::SetupFileOps::finished, [&] { ops.recall(entry); });
     if (result && result->outcome == link::OperationResult::Outcome::Refused) {
         d.closeLink();
         return d.console().fail(InstrumentFailed, QStringLiteral("the recall was refused"));
@@ -111,13 +104,10 @@ int saveCommand(InstrumentDriver& d)
     }
     setupfiles::SetupFileOps& ops = d.core().setupOps();
     const auto result = d.await(&ops, &setupfiles::SetupFileOps::finished, [&] {
-        if (row >= 0) {
-            l.setSelectedRow(row);
-            ops.OverWriteClick();
-        } else {
-            d.op().setupNameAnswer = older ? base.mid(1) : base;
-            ops.NewClick();
-        }
+        if (row >= 0)
+            ops.save(l.entries().value(row));
+        else
+            ops.saveNew(base);
     });
     if (d.op().beeps > 0 || !d.op().shown.isEmpty() ||
         (result && result->outcome == link::OperationResult::Outcome::Refused)) {
@@ -154,12 +144,12 @@ int deleteCommand(InstrumentDriver& d)
             InstrumentFailed,
             QStringLiteral("%1: no such file in the %2 store").arg(name, d.storeName()));
     }
-    d.core().listing().setSelectedRow(row);
+    const QString entry = d.core().listing().entries().value(row);
     // The command line asked for this deletion: a confirmation is answered Yes.
     d.op().yesNoAnswer = true;
     setupfiles::SetupFileOps& ops = d.core().setupOps();
     const auto result =
-        d.await(&ops, &setupfiles::SetupFileOps::finished, [&] { ops.Delete1Click(); });
+        d.await(&ops, &setupfiles::SetupFileOps::finished, [&] { ops.deleteEntry(entry); });
     if (result && result->outcome == link::OperationResult::Outcome::Refused) {
         d.closeLink();
         return d.console().fail(InstrumentFailed, QStringLiteral("the delete was refused"));
@@ -196,7 +186,7 @@ int sortCommand(InstrumentDriver& d)
     }
     setupfiles::Sorter& sorter = d.core().sorter();
     const auto result = d.await(
-        &sorter, &setupfiles::Sorter::finished, [&] { sorter.SortButClick(); },
+        &sorter, &setupfiles::Sorter::finished, [&] { sorter.sort(); },
         InstrumentDriver::Wait()
             .silence(kSortSilenceMs)
             // The listing, then every file fetched and written back.

@@ -1,18 +1,16 @@
+// kxctl's commands that copy setup files between the PC and the instrument:
+// get, put, and rename (a copy taken, deleted and written back).
 #include "cli/CommandTable.h"
 #include "cli/FetchWatch.h"
 #include "cli/InstrumentDriver.h"
 #include "cli/LocalChecks.h"
-#include "cli/OfflineCommands.h"
 #include "core/Core.h"
-#include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 namespace rz::cli
 {
