@@ -1,24 +1,11 @@
 #include "autorun/StepRunner.h"
 
 #include "capture/CaptureControls.h"
-#include "capture/CaptureSeries.h"
-#include "link/Connection.h"
-#include "setupfiles/SetupFileNames.h"
-#include "setupfiles/SetupFileOps.h"
 #include "setupfiles/StoreListing.h"
 #include "setupfiles/Transfer.h"
 
-#include <QFileInfo>
-
 namespace rz::autorun
 {
-
-namespace
-{
-const QString stopQuestionRecall = QStringLiteral("Can't find the recall file. Stop?");
-const QString stopQuestionGet = QStringLiteral("Can't find getfile.Stop?");
-const QString stopQuestionFolder = QStringLiteral("Can't find save directory. Stop?");
-} // namespace
 
 StepRunner::StepRunner(const Parts& parts, QObject* parent) : QObject(parent), p_(parts)
 {
@@ -28,7 +15,9 @@ StepRunner::StepRunner(const Parts& parts, QObject* parent) : QObject(parent), p
     // No reply is coming over a link that is gone; waiting would only hold
     // the window locked.
     connect(&s, &link::Session::linkLost, this, [this] {
-        if (p_.session.flags.stepsRunning) stopRun();
+        if (p_.session.flags.stepsRunning)
+            stopRun(link::OperationResult::linkLost(link::OperationKind::Script,
+                                                    QStringLiteral("line %1").arg(lineNumber_)));
     });
     connect(&p_.transfer, &setupfiles::Transfer::downloadWritten, this,
             [this](const QString& target) {
@@ -63,10 +52,22 @@ void StepRunner::setLocked(bool locked)
     emit lockedChanged(locked);
 }
 
-void StepRunner::AutoRunClick()
+void StepRunner::setState(State state)
+{
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void StepRunner::refuse(link::Refusal why)
+{
+    emit finished(link::OperationResult::refused(link::OperationKind::Script, why));
+}
+
+void StepRunner::runScript(const QString& path)
 {
     auto& s = p_.session;
-    if (s.flags.stepsRunning) return;
+    if (s.flags.stepsRunning) return refuse(link::Refusal::OtherOperation);
     // A capture series owns the link until its last picture, a sort until
     // its files are back, a command until its last piece: the run's replies
     // would be theirs.
@@ -76,23 +77,27 @@ void StepRunner::AutoRunClick()
                               p_.transfer.rename().state() <= setupfiles::Rename::State::Typing;
     if (why != link::Refusal::None && why != link::Refusal::NotConnected && !renameTyping) {
         s.op().beep();
-        return;
+        return refuse(why);
     }
     emit logShown();
     appendLog(QStringLiteral("AutoRun Start"));
     recordScriptHistory();
     scriptFile_.close();
-    scriptFile_.setFileName(p_.scriptBox.text());
+    scriptFile_.setFileName(path);
     if (!scriptFile_.open(QIODevice::ReadOnly)) {
         s.op().message(tr("自動実行のファイルが開けません"), QString());
-        return;
+        return refuse(link::Refusal::LocalFile);
     }
     variables_.clear();
     lineNumber_ = 0;
+    lastError_.clear();
     // A rename still being typed would share the transfer with the run.
     p_.transfer.abandonRename();
+    // Its own recalls, saves, GETs and pictures run under it.
+    s.take(link::OperationKind::Script);
     s.flags.stepsRunning = true;
     s.flags.stepReady = true;
+    setState(State::Script);
     setLocked(true);
     auto& controls = p_.controls;
     controls.setAutoCheckEnabled(false);
@@ -106,7 +111,7 @@ void StepRunner::startInternalSequence(const QStringList& lines)
 {
     auto& s = p_.session;
     internalLines_ = lines;
-    internalSequence_ = true;
+    setState(State::Internal);
     variables_.clear();
     lineNumber_ = 0;
     p_.transfer.abandonRename();
@@ -126,13 +131,15 @@ void StepRunner::SetautoRunClick()
 
 void StepRunner::ToolStopClick()
 {
-    stopRun();
+    stopRun(link::OperationResult::refused(link::OperationKind::Script, link::Refusal::Declined,
+                                           QStringLiteral("stopped at line %1").arg(lineNumber_)));
     p_.session.setStatus(tr("自動実行　停止"));
 }
 
 void StepRunner::Timer2Timer()
 {
-    stopRun();
+    stopRun(link::OperationResult::timedOut(link::OperationKind::Script,
+                                            QStringLiteral("line %1").arg(lineNumber_)));
 }
 
 void StepRunner::run()
@@ -144,7 +151,10 @@ void StepRunner::run()
     // A fresh time-out for each line, and again for the rest of a line
     // that first switched the store.
     s.Timer2.start();
-    if (!s.flags.stepResumed && !nextLine()) return;
+    if (!s.flags.stepResumed) {
+        if (!nextLine()) return;
+        emit lineStarted(lineNumber_);
+    }
     command();
 }
 
@@ -161,7 +171,7 @@ bool StepRunner::getLineFailed()
 
 bool StepRunner::nextLine()
 {
-    if (internalSequence_) {
+    if (state_ == State::Internal) {
         if (internalLineIndex_ >= internalLines_.size()) {
             endOfInternalSequence();
             return false;
@@ -210,17 +220,6 @@ void StepRunner::defineVariable()
     variables_.define(name.text, value);
 }
 
-StepRunner::Arg StepRunner::readArgument(QByteArrayView source, Until kind, int capacity)
-{
-    const Piece piece = copyUntil(source, kind);
-    const QByteArray trimmed = trimmedArgument(piece.text);
-    const QByteArray value = variables_.valueOf(trimmed);
-    Arg arg{value.isNull() ? trimmed : value, piece.count, false};
-    // Script lines keep to the runner's field sizes; internal lines are ours.
-    arg.tooLong = !internalSequence_ && arg.text.size() > capacity;
-    return arg;
-}
-
 bool StepRunner::reportScriptError(const QString& word)
 {
     auto& s = p_.session;
@@ -228,6 +227,7 @@ bool StepRunner::reportScriptError(const QString& word)
     const QString text =
         QStringLiteral("ERROR ") + word + QStringLiteral("  line:") + QString::number(lineNumber_);
     appendLog(text);
+    lastError_ = text;
     return s.op().askYesNo(text, QString());
 }
 
@@ -235,6 +235,7 @@ bool StepRunner::ask(const QString& question)
 {
     auto& s = p_.session;
     s.Timer2.stop();
+    lastError_ = question + QStringLiteral("  line:") + QString::number(lineNumber_);
     return s.op().askYesNo(question, QString());
 }
 
@@ -244,203 +245,6 @@ void StepRunner::stopOrSkip(bool stop)
         stopRun();
     else
         p_.session.resynchronise();
-}
-
-bool StepRunner::inFileList(const QByteArray& name) const
-{
-    const QStringList entries = p_.listing.entries();
-    const QString n = QString::fromLatin1(name);
-    return entries.contains(n) || entries.contains(n + QStringLiteral(".set"));
-}
-
-void StepRunner::command()
-{
-    word_ = copyUntil(line_, Until::Space).text;
-    if (word_ == "CONNECT") {
-        connectLine();
-        return;
-    }
-    if (word_ == "DISP") {
-        dispLine();
-        return;
-    }
-    if (!storeOption()) return;
-    p_.session.flags.stepResumed = false;
-    if (word_ == "RECALL")
-        recallLine();
-    else if (word_ == "SAVE")
-        saveLine();
-    else if (word_ == "SET")
-        setLine();
-    else if (word_ == "GET")
-        getLine();
-    else
-        unknownLine();
-}
-
-bool StepRunner::storeOption()
-{
-    auto& f = p_.session.flags;
-    if (f.stepResumed) return true;
-    f.stepResumed = true;
-    // The line as a text: up to its first zero byte.
-    QByteArrayView text(line_);
-    if (const qsizetype zero = line_.indexOf('\0'); zero >= 0) text = text.first(zero);
-    const qsizetype dash = text.indexOf('-');
-    const char letter = dash >= 0 && dash + 1 < text.size() ? text[dash + 1] : '\0';
-    if (letter != 'I' && letter != 'C') {
-        const bool stop = reportScriptError(QStringLiteral("RECALL"));
-        f.stepResumed = false;
-        stopOrSkip(stop);
-        return false;
-    }
-    auto& listing = p_.listing;
-    const int node =
-        letter == 'I' ? setupfiles::StoreListing::Internal : setupfiles::StoreListing::Card;
-    if (listing.selectedNode() == node) return true;
-    // The listing's completion runs this line again with the store in place.
-    listing.setSelectedNode(node);
-    listing.requestListing();
-    return false;
-}
-
-void StepRunner::connectLine()
-{
-    auto& s = p_.session;
-    s.setStatus(QStringLiteral("CONNECT"));
-    appendLog(QStringLiteral("CONNECT"));
-    const Arg address = readArgument(from(line_, 8), Until::LineFeed, FieldSize::word);
-    if (address.tooLong) {
-        stopOrSkip(reportScriptError(QStringLiteral("CONNECT")));
-        return;
-    }
-    if (address.count == 0 && reportScriptError(QStringLiteral("CONNECT"))) {
-        stopRun();
-        return;
-    }
-    p_.connection.setAddress(QString::fromLatin1(address.text));
-    p_.connection.connectInstrument();
-}
-
-void StepRunner::dispLine()
-{
-    auto& s = p_.session;
-    auto& controls = p_.controls;
-    appendLog(QStringLiteral("CDSP"));
-    const QByteArray option = copyUntil(from(line_, 5), Until::Space).text;
-    controls.setAutoCheckEnabled(true);
-    controls.setAutoChecked(false);
-    controls.setAutoCheckEnabled(false);
-    if (option == "-S") {
-        controls.setSaveCheckEnabled(true);
-        controls.setSaveChecked(true);
-        controls.setPageNumEnabled(true);
-        controls.setPageNum(1);
-        controls.setPageNumEnabled(false);
-        controls.setSaveCheckEnabled(false);
-        controls.setPageNum(1);
-        const Arg folder = readArgument(from(line_, 8), Until::LineFeed, FieldSize::path);
-        const QString path = QString::fromUtf8(folder.text);
-        if (folder.tooLong || path.isEmpty() || !QFileInfo(path).isDir()) {
-            stopOrSkip(ask(stopQuestionFolder));
-            return;
-        }
-        controls.setFolder(path);
-    } else {
-        controls.setSaveChecked(false);
-    }
-    s.keptCount = 0;
-    p_.capture.captureStep();
-}
-
-void StepRunner::recallLine()
-{
-    appendLog(QStringLiteral("RECALL"));
-    const Arg argument = readArgument(from(line_, 10), Until::LineFeed, FieldSize::word);
-    if (argument.count == 0 || argument.tooLong) {
-        stopOrSkip(reportScriptError(QStringLiteral("RECALL")));
-        return;
-    }
-    const Arg name = readArgument(argument.text, Until::Dot, FieldSize::word);
-    if (name.tooLong || !inFileList(name.text)) {
-        stopOrSkip(ask(stopQuestionRecall));
-        return;
-    }
-    p_.setupOps.recallByName(QString::fromLatin1(name.text));
-}
-
-void StepRunner::saveLine()
-{
-    appendLog(QStringLiteral("SAVE"));
-    const Arg argument = readArgument(from(line_, 8), Until::LineFeed, FieldSize::word);
-    const Arg name = readArgument(argument.text, Until::Dot, FieldSize::word);
-    if (argument.count == 0 || argument.tooLong || name.tooLong) {
-        stopOrSkip(reportScriptError(QStringLiteral("SAVE")));
-        return;
-    }
-    const QString n = QString::fromLatin1(name.text);
-    if (p_.session.flags.oldFirmware)
-        p_.setupOps.saveByNumber(n);
-    else
-        p_.setupOps.saveByName(n);
-}
-
-void StepRunner::setLine()
-{
-    appendLog(QStringLiteral("SET"));
-    const Arg path = readArgument(from(line_, 7), Until::LineFeed, FieldSize::path);
-    if (path.count == 0 || path.tooLong) {
-        stopOrSkip(reportScriptError(QStringLiteral("SET")));
-        return;
-    }
-    const QString local = QString::fromUtf8(path.text);
-    // The name sent is the file's name up to its first "."; one the
-    // instrument would get cut, or any other name the rule refuses, sends
-    // nothing.
-    if (setupfiles::setupNameFault(setupfiles::fileSetupName(local)) !=
-        setupfiles::SetupNameFault::None) {
-        stopOrSkip(reportScriptError(QStringLiteral("SET")));
-        return;
-    }
-    if (p_.transfer.uploadFile(local)) stopOrSkip(reportScriptError(QStringLiteral("SET")));
-}
-
-void StepRunner::getLine()
-{
-    appendLog(QStringLiteral("GET"));
-    const Arg source = readArgument(from(line_, 7), Until::Comma, FieldSize::word);
-    if (source.count == 0 || source.tooLong) {
-        stopOrSkip(reportScriptError(QStringLiteral("GET")));
-        return;
-    }
-    const Arg name = readArgument(source.text, Until::Dot, FieldSize::word);
-    if (name.tooLong || !inFileList(name.text)) {
-        stopOrSkip(ask(stopQuestionGet));
-        return;
-    }
-    const Arg path =
-        readArgument(from(line_, 7 + source.count + 1), Until::LineFeed, FieldSize::path);
-    const QString target = QString::fromUtf8(path.text);
-    if (path.tooLong || target.isEmpty()) {
-        stopOrSkip(reportScriptError(QStringLiteral("GET")));
-        return;
-    }
-    // A refusal (a beep) leaves the local file untouched; the line then runs
-    // into its time-out as any refused operation does.
-    const auto start = p_.transfer.downloadTo(QString::fromLatin1(name.text), target,
-                                              setupfiles::Transfer::setupFileSize);
-    if (start == setupfiles::Transfer::DownloadStart::CannotWrite)
-        stopOrSkip(reportScriptError(QStringLiteral("GET")));
-    if (start != setupfiles::Transfer::DownloadStart::Started) return;
-    getTarget_ = target;
-    getWritten_ = false;
-}
-
-void StepRunner::unknownLine()
-{
-    p_.session.setStatus(QStringLiteral("No Find"));
-    appendLog(QStringLiteral("Command not find."));
-    stopOrSkip(reportScriptError(QString()));
 }
 
 void StepRunner::unlock(bool pageNum)
@@ -455,6 +259,11 @@ void StepRunner::unlock(bool pageNum)
 
 void StepRunner::stopRun()
 {
+    stopRun(link::OperationResult::instrumentError(link::OperationKind::Script, lastError_));
+}
+
+void StepRunner::stopRun(const link::OperationResult& why)
+{
     auto& s = p_.session;
     s.Timer2.stop();
     // A GET given up on must not write its file when the rest of the block
@@ -462,14 +271,20 @@ void StepRunner::stopRun()
     if (!getTarget_.isEmpty()) p_.transfer.abandonDownload();
     getTarget_.clear();
     s.setStatus(tr("実行ERROR:　line ") + QString::number(lineNumber_));
+    const bool running = s.flags.stepsRunning;
     s.flags.stepsRunning = false;
     s.flags.stepResumed = false;
-    const bool internal = std::exchange(internalSequence_, false);
+    const State was = state_;
+    setState(State::Idle);
     internalLineIndex_ = 0;
     scriptFile_.close();
     emit logHidden();
     unlock(false);
-    if (internal) emit internalSequenceStopped();
+    if (was == State::Internal) emit internalSequenceStopped();
+    if (was == State::Script && running) {
+        s.release(link::OperationKind::Script);
+        emit finished(why);
+    }
 }
 
 void StepRunner::endOfScript()
@@ -478,16 +293,19 @@ void StepRunner::endOfScript()
     s.setStatus(tr("実行終了"));
     s.Timer2.stop();
     s.flags.stepsRunning = false;
+    setState(State::Idle);
     unlock(true);
     scriptFile_.close();
     emit logHidden();
+    s.release(link::OperationKind::Script);
+    emit finished(link::OperationResult::done(link::OperationKind::Script));
 }
 
 void StepRunner::endOfInternalSequence()
 {
     p_.session.Timer2.stop();
+    setState(State::Idle);
     emit internalSequenceFinished();
-    internalSequence_ = false;
     internalLineIndex_ = 0;
     p_.session.flags.stepsRunning = false;
 }

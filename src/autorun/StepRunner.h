@@ -3,6 +3,7 @@
 #include "autorun/ScriptBox.h"
 #include "autorun/ScriptText.h"
 #include "autorun/ScriptVariables.h"
+#include "link/Operation.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -33,11 +34,19 @@ namespace rz::autorun
 
 // Runs auto-run scripts and the panel exchange's internal lines: one line
 // per call, each line's operation completing through the link's reply
-// handlers, which call the runner again.
+// handlers, which call the runner again. A script run is an operation: it
+// holds the link as `Script` from its start to its one `finished`. The
+// internal lines run under the panel exchange, which holds the link itself.
 class StepRunner : public QObject
 {
     Q_OBJECT
 public:
+    enum class State {
+        Idle,
+        Script,   // a script's lines, one after the other
+        Internal, // the panel exchange's lines
+    };
+
     // What the commands act on, handed in by the owner.
     struct Parts {
         link::Session& session;
@@ -52,8 +61,10 @@ public:
 
     explicit StepRunner(const Parts& parts, QObject* parent = nullptr);
 
-    // Tool button / menu "実行".
-    void AutoRunClick();
+    // Tool button / menu "実行": runs the script named in the script box.
+    void AutoRunClick() { runScript(p_.scriptBox.text()); }
+    // Runs the script at PATH; ends with one `finished`.
+    void runScript(const QString& path);
     // Tool button "ToolStop".
     void ToolStopClick();
     // Menu "自動実行設定".
@@ -66,12 +77,20 @@ public:
     // Runs the next line.
     void run();
 
+    State state() const { return state_; }
     int lineNumber() const { return lineNumber_; }
     bool locked() const { return locked_; }
     // Everything appended to the log window so far, this session.
     QStringList log() const { return log_; }
 
 signals:
+    void stateChanged(rz::autorun::StepRunner::State state);
+    // The script run's result: done at its end ("実行終了"); refused; link
+    // lost; an instrument error with the error line ("ERROR GET  line:3")
+    // or the question that stopped it; timed out (Timer2) with its line.
+    void finished(const rz::link::OperationResult& result);
+    // A line of a script or of the internal sequence is about to run.
+    void lineStarted(int lineNumber);
     void logAppended(const QString& line);
     void logShown();
     void logHidden();
@@ -117,19 +136,26 @@ private:
 
     void appendLog(const QString& line);
     void recordScriptHistory();
+    // Stops the run; a script run ends with `why`.
+    void stopRun(const link::OperationResult& why);
+    // Stopped by an error line or a question: the error is the result.
     void stopRun();
     void endOfScript();
+    void setState(State state);
+    void refuse(link::Refusal why);
     void endOfInternalSequence();
     void setLocked(bool locked);
     void Timer2Timer();
 
     Parts p_;
+    State state_ = State::Idle;
+    // The last error line or question of the line under way.
+    QString lastError_;
     QFile scriptFile_;
     QByteArray line_;
     QByteArray word_;
     int lineNumber_ = 0;
     ScriptVariables variables_;
-    bool internalSequence_ = false;
     QStringList internalLines_;
     int internalLineIndex_ = 0;
     bool locked_ = false;

@@ -133,7 +133,7 @@ void CaptureSeries::refuse(Refusal why, const QString& detail)
     emit finished(OperationResult::refused(OperationKind::Capture, why, detail));
 }
 
-void CaptureSeries::CDSPClick()
+void CaptureSeries::capture()
 {
     // Not while the link is busy, a run goes on or a series (or any other
     // operation, the fetch of the series' setup too) owns the link: bytes

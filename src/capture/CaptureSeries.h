@@ -46,8 +46,11 @@ public:
     State state() const { return state_; }
     bool idle() const { return state_ == State::Idle; }
 
-    // "取得": starts a series; ignored while a picture is still arriving.
-    void CDSPClick();
+    // "取得".
+    void CDSPClick() { capture(); }
+    // Starts a series as the capture page sets it; ignored while a picture
+    // is still arriving.
+    void capture();
     // "ストップ": the series ends once the picture in transfer has arrived;
     // a picture that has stopped arriving is given up at once.
     void StopClick();

@@ -4,7 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/DiscoverCommand.h"
-#include "cli/InstrumentCommands.h"
+#include "cli/InstrumentDriver.h"
 #include "cli/Interrupts.h"
 #include "cli/OfflineCommands.h"
 #include "cli/Usage.h"
@@ -43,8 +43,8 @@ int runCommand(const CommandLine& line, Console& console)
     if (line.command == QLatin1String("discover")) return discoverCommand(line, console);
     int status = Success;
     {
-        InstrumentCommands commands(line, console);
-        status = commands.run();
+        InstrumentDriver driver(line, console);
+        status = driver.run();
     }
     // A signal that came while the command ended is honoured now that its
     // scratch folder is gone.

@@ -111,7 +111,7 @@ QStringList PanelExchange::sendLines() const
             QStringLiteral("RECALL -I PANELSET.set \n")};
 }
 
-bool PanelExchange::panel1Click()
+bool PanelExchange::fetchPanel()
 {
     // A sequence already running (a send-back under way) is never interrupted.
     return start(State::Fetching, fetchLines());

@@ -46,9 +46,11 @@ public:
     Q_ENUM(State)
     State state() const { return state_; }
 
-    // Menu "PanelControl" and the window's REREAD: starts the fetch when
-    // the link may take it (Session::mayStart). Returns whether it started.
-    bool panel1Click();
+    // Menu "PanelControl" and the window's REREAD.
+    bool panel1Click() { return fetchPanel(); }
+    // Starts the fetch when the link may take it (Session::mayStart).
+    // Returns whether it started.
+    bool fetchPanel();
     // The window's record: written to panelSendFile, then uploaded and
     // recalled. Nothing is sent when the file cannot be written; refused
     // with a beep on the same conditions as the fetch. Returns whether it

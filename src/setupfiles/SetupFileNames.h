@@ -83,6 +83,30 @@ inline QString fileSetupName(const QString& path)
     return dot >= 0 ? file.left(dot) : file;
 }
 
+// The name without its ".set".
+inline QString baseName(const QString& name)
+{
+    const QLatin1String extension(".set");
+    return name.endsWith(extension) ? name.chopped(extension.size()) : name;
+}
+
+// Row of the listed entry NAME (with or without ".set"), whatever padding
+// (blanks, zero bytes) the instrument put before it; an exact match first.
+// -1 when the list has none.
+inline int findEntry(const QStringList& entries, const QString& name)
+{
+    const QString wanted = baseName(name) + QLatin1String(".set");
+    const int exact = int(entries.indexOf(wanted));
+    if (exact >= 0) return exact;
+    for (int i = 0; i < entries.size(); ++i) {
+        QString listed = entries[i];
+        while (listed.startsWith(QLatin1Char(' ')) || listed.startsWith(QChar(0)))
+            listed.remove(0, 1);
+        if (listed == wanted) return i;
+    }
+    return -1;
+}
+
 // Whether the list shows a file of this setup name, whatever padding the
 // instrument gave it.
 inline bool isListed(const QStringList& entries, const QString& name)
@@ -95,6 +119,17 @@ inline bool isListed(const QStringList& entries, const QString& name)
         if (listed == wanted) return true;
     }
     return false;
+}
+
+// Whether a name from the instrument may become a local file's name as it
+// is, in the folder the user named: a plain name (no path, no control
+// characters, C1 controls included), and more than the extension alone.
+inline bool plainLocalName(const QString& name)
+{
+    if (!isSafeLocalName(name) || name == QLatin1String(".set")) return false;
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xa0) return false;
+    return true;
 }
 
 // The name proposed for a PC copy of a listed entry: the instrument's

@@ -95,9 +95,8 @@ void SetupFileOps::sendStorePrefix()
     s_.send(storePrefix());
 }
 
-void SetupFileOps::Set_RecallClick()
+void SetupFileOps::recall(const QString& entry)
 {
-    const QString entry = listing_.selectedEntry();
     const Refusal why = s_.mayStart(OperationKind::Recall);
     if (why == Refusal::None && entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());
@@ -133,11 +132,10 @@ void SetupFileOps::recallByName(const QString& name, std::function<void()> then)
     });
 }
 
-void SetupFileOps::OverWriteClick()
+void SetupFileOps::save(const QString& entry)
 {
     // A run keeps the menu: nothing to say.
     if (s_.flags.stepsRunning) return refuse(OperationKind::Save, Refusal::OtherOperation);
-    const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());
         return refuse(OperationKind::Save, Refusal::NothingSelected);
@@ -161,7 +159,13 @@ void SetupFileOps::NewClick()
         older ? s_.op().askSetupName(tr("(７桁のファイルＮｏ.)"), QStringLiteral("S"))
               : s_.op().askSetupName(tr("(拡張子を除いて８文字)"), QStringLiteral(" "));
     if (text.isNull()) return refuse(OperationKind::Save, Refusal::Declined);
-    const QString name = older ? QStringLiteral("S") + text : typedSetupName(text);
+    saveNew(older ? QStringLiteral("S") + text : typedSetupName(text));
+}
+
+void SetupFileOps::saveNew(const QString& name)
+{
+    if (s_.flags.stepsRunning) return refuse(OperationKind::Save, Refusal::OtherOperation);
+    const bool older = s_.flags.oldFirmware;
     // Nothing is sent under a name the instrument would cut or could not
     // list, and nothing listed is replaced without a question.
     if (!mayReplace(name, older, QStringLiteral("Save-New"))) {
@@ -249,7 +253,7 @@ void SetupFileOps::listAgain()
         end(OperationResult::done(running_.value_or(OperationKind::Save)));
 }
 
-void SetupFileOps::Delete1Click()
+void SetupFileOps::deleteEntry(const QString& entry)
 {
     // The older command set has no delete, and a sequence still waiting
     // owns the link: refused before anything is asked.
@@ -258,7 +262,6 @@ void SetupFileOps::Delete1Click()
         s_.op().beep();
         return refuse(OperationKind::Delete, why);
     }
-    const QString entry = listing_.selectedEntry();
     if (entry.isEmpty()) {
         s_.op().message(selectAnyFile, QString());
         return refuse(OperationKind::Delete, Refusal::NothingSelected);
@@ -268,7 +271,7 @@ void SetupFileOps::Delete1Click()
                           link::Operator::DefaultButton::No))
         return refuse(OperationKind::Delete, Refusal::Declined);
     // The list goes with a link lost while the question was open.
-    if (listing_.selectedEntry() != entry)
+    if (!listing_.entries().contains(entry))
         return refuse(OperationKind::Delete, Refusal::NotConnected);
     if (!begin(OperationKind::Delete)) return;
     s_.setStatus(tr("%1 削除").arg(QFileInfo(entry).fileName()));

@@ -31,13 +31,24 @@ public:
 
     State state() const { return state_; }
 
-    // Pop-up menu of the file list.
-    void Set_RecallClick();
-    void OverWriteClick();
+    // Pop-up menu of the file list: the operations on the selected entry.
+    void Set_RecallClick() { recall(listing_.selectedEntry()); }
+    void OverWriteClick() { save(listing_.selectedEntry()); }
+    // Asks for the name in the Save-New dialog.
     void NewClick();
-    // "削除": asks first, naming the file; No (the default) changes nothing.
+    void Delete1Click() { deleteEntry(listing_.selectedEntry()); }
+
+    // The operations, each on the listed ENTRY of the selected store (none:
+    // "Select any file."), each ending with one `finished`.
+    void recall(const QString& entry);
+    // Saves the instrument's settings over ENTRY.
+    void save(const QString& entry);
+    // Saves them as a new file NAME (a setup name, no ".set"); the name rule
+    // first, and the question when the list shows it.
+    void saveNew(const QString& name);
+    // Asks first, naming the file; No (the default) changes nothing.
     // Refused (a beep) with the older command set, which cannot delete.
-    void Delete1Click();
+    void deleteEntry(const QString& entry);
 
     // ":SRAM:STUP:NAME " for the root and "Internal", ":CARD:STUP:NAME " else.
     void sendStorePrefix();

@@ -70,7 +70,7 @@ void Sorter::progressed()
     s_.progress.setValue(this, fetched_ + written);
 }
 
-void Sorter::SortButClick()
+void Sorter::sort()
 {
     if (s_.flags.stepsRunning) return fail(link::Refusal::OtherOperation);
     if (running()) {

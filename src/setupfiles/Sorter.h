@@ -32,8 +32,10 @@ public:
     Sorter(link::Session& session, StoreListing& listing, SetupFileOps& ops, Transfer& transfer,
            QObject* parent = nullptr);
 
-    // The "Sort" button. A press while refused still ends in `finished`.
-    void SortButClick();
+    // The "Sort" button.
+    void SortButClick() { sort(); }
+    // Sorts the selected store. A start refused still ends in `finished`.
+    void sort();
     State state() const { return state_; }
     bool running() const { return state_ != State::Idle; }
     // Files fetched into copies, and copies sent back, by this sort.

@@ -73,6 +73,16 @@ bool StoreListing::selectNode(int node)
     return true;
 }
 
+void StoreListing::listStore(int node)
+{
+    if (node == selectedNode_) return UpdataButClick();
+    if (selectNode(node)) return;
+    const link::Refusal why = s_.mayStart(link::OperationKind::Listing);
+    emit finished(link::OperationResult::refused(
+        link::OperationKind::Listing,
+        why == link::Refusal::None ? link::Refusal::OtherOperation : why));
+}
+
 void StoreListing::setSelectedNode(int node)
 {
     if (node == selectedNode_) return;

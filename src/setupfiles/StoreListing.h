@@ -43,6 +43,10 @@ public:
     // Selects a node as the tree does (when allowed), then lists it through
     // ScopeSetChange. Returns whether the selection changed.
     bool selectNode(int node);
+    // Lists store NODE: a click on it in the tree, or the refresh when it is
+    // selected already. Ends with one `finished`, also when the tree keeps
+    // its selection (a sort or a run holds it).
+    void listStore(int node);
     // Selection made by the step runner: no listing here.
     void setSelectedNode(int node);
     void ScopeSetChange();

@@ -86,8 +86,12 @@ bool SimCore::runScript(const QByteArray& text, int timeoutMs)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return false;
     file.close();
     core->setAutoFileText(path);
+    bool ended = false;
+    QObject scope;
+    QObject::connect(&core->runner(), &rz::autorun::StepRunner::finished, &scope,
+                     [&] { ended = true; });
     core->runner().AutoRunClick();
-    return waitFor([&] { return !session().flags.stepsRunning; }, timeoutMs);
+    return waitFor([&] { return ended; }, timeoutMs);
 }
 
 QStringList SimCore::scratchFiles() const
