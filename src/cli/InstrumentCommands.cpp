@@ -162,6 +162,9 @@ int InstrumentCommands::run()
     if (c == QLatin1String("run")) return runScript();
     if (c == QLatin1String("panel")) return panel();
     if (c == QLatin1String("put-setup")) return putSetup();
+    if (c == QLatin1String("backup")) return backup();
+    if (c == QLatin1String("restore")) return restore();
+    if (c == QLatin1String("diff")) return diffInstrument();
     return console_.fail(UsageError, QStringLiteral("unknown command %1").arg(c));
 }
 
@@ -204,8 +207,8 @@ QString InstrumentCommands::storeName() const
 
 bool InstrumentCommands::needsScratch(const QString& command)
 {
-    static const QStringList commands{"get", "rename", "sort",     "capture",
-                                      "run", "panel",  "put-setup"};
+    static const QStringList commands{"get",   "rename",    "sort",   "capture", "run",
+                                      "panel", "put-setup", "backup", "restore", "diff"};
     return commands.contains(command);
 }
 

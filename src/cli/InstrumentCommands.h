@@ -61,6 +61,16 @@ private:
     int panel();
     // The front-panel record a picture keeps, sent back to the instrument.
     int putSetup();
+    // Whole-instrument backups (BackupCommands.cpp).
+    int backup();
+    int restore();
+    int diffInstrument();
+    // backup and restore given several addresses: a run for each, one
+    // after another.
+    int eachAddress();
+    // A backup of the connected instrument into a new folder in `parent`;
+    // the folder in `folder`. Returns the exit status.
+    int runBackup(const QString& parent, bool withPanel, QString* folder);
 
     // Reads the address; false after a usage error.
     bool takeAddress(bool required, int* status);
