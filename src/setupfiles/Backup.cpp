@@ -157,10 +157,11 @@ void Backup::fetchNext()
     if (next_ == pending_.size()) {
         if (node_ == StoreListing::Internal) return listStore(StoreListing::Card);
         const QString error = writeFolder();
-        if (!error.isEmpty()) removeBuilt();
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            removeBuilt();
             return abandon(
                 OperationResult::refused(OperationKind::Backup, Refusal::LocalFile, error));
+        }
         removeCopies();
         s_.setStatus(tr("バックアップ完了 %1").arg(QDir::toNativeSeparators(made_)));
         end(OperationResult::done(OperationKind::Backup));
