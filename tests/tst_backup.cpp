@@ -107,6 +107,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void cutLeavesNoBackup();
+    void cutDuringRestore();
     void mismatchSendsNothing_data();
     void mismatchSendsNothing();
     void kxctlReplacesOnlyWithForce();
@@ -221,6 +222,72 @@ void BackupTest::cutLeavesNoBackup()
             QVERIFY2(operationCopies(t).isEmpty(), where.constData());
             QVERIFY2(!t.session().owner().has_value(), where.constData());
         }
+    }
+}
+
+void BackupTest::cutDuringRestore()
+{
+    // A backup of two files of each store, one of them on the target with
+    // other contents: each file must end as it was or as in the backup.
+    kxsim::SimOptions fresh;
+    fresh.seed = false;
+    QTemporaryDir parent;
+    QString folder;
+    QMap<QByteArray, QByteArray> backedUp;
+    {
+        SimCore a(kSource, fresh);
+        QVERIFY2(a.started(), qPrintable(kSource));
+        a.sim->putFile(Store::Internal, "S0000001", setupBytes(1));
+        a.sim->putFile(Store::Internal, "S0000002", setupBytes(2));
+        a.sim->putFile(Store::Card, "S0000001", setupBytes(3));
+        QVERIFY(a.connectAndIdentify());
+        const auto made = runOperation(a.core->backup(), &Backup::finished,
+                                       [&] { a.core->backup().start(parent.path(), false); });
+        QVERIFY(made && made->ok());
+        folder = a.core->backup().folder();
+    }
+    const auto prepare = [&](SimCore& t) {
+        t.sim->putFile(Store::Internal, "S0000001", setupBytes(50));
+        // Yes to replacing it.
+        t.op.yesNoAnswers.enqueue(true);
+        QVERIFY(t.connectAndIdentify());
+        t.sim->clearLog();
+    };
+    QList<QByteArray> commands;
+    {
+        SimCore t(kCut, fresh);
+        QVERIFY2(t.started(), qPrintable(kCut));
+        prepare(t);
+        const auto r = runOperation(t.core->restore(), &Restore::finished,
+                                    [&] { t.core->restore().start(folder, 0, false); });
+        QVERIFY(r && r->ok());
+        commands = t.sim->commands();
+    }
+    const QMap<QPair<Store, QByteArray>, QList<QByteArray>> allowed{
+        {{Store::Internal, "S0000001"}, {setupBytes(50), setupBytes(1)}},
+        {{Store::Internal, "S0000002"}, {QByteArray(), setupBytes(2)}},
+        {{Store::Card, "S0000001"}, {QByteArray(), setupBytes(3)}}};
+    for (qsizetype k = 0; k < commands.size(); ++k) {
+        int nth = 0;
+        for (qsizetype j = 0; j <= k; ++j)
+            nth += commands[j].contains(commands[k]);
+        const QByteArray where = "at " + commands[k].left(40) + " #" + QByteArray::number(nth);
+        SimCore t(kCut, fresh);
+        QVERIFY2(t.started(), qPrintable(kCut));
+        prepare(t);
+        t.sim->dropConnectionOn(commands[k], nth);
+        const auto r = runOperation(t.core->restore(), &Restore::finished,
+                                    [&] { t.core->restore().start(folder, 0, false); });
+        QVERIFY2(r, where.constData());
+        QVERIFY2(!r->ok(), where.constData());
+        for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
+            QVERIFY2(it.value().contains(t.sim->file(it.key().first, it.key().second)),
+                     (where + ": " + it.key().second).constData());
+        // It says which files went and which did not.
+        if (r->outcome == OperationResult::Outcome::LinkLost)
+            QVERIFY2(r->detail.contains(QLatin1String("not sent:")),
+                     (where + ": " + r->detail.toUtf8()).constData());
+        QVERIFY2(operationCopies(t).isEmpty(), where.constData());
     }
 }
 
