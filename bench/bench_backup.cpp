@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 
 using rz::link::OperationResult;
@@ -30,7 +31,8 @@ namespace
 
 const QString sourceAddress = QStringLiteral("127.0.95.160");
 const QString targetAddress = QStringLiteral("127.0.95.161");
-constexpr int filesPerStore = 100;
+// Files in each store; the first argument changes it.
+int filesPerStore = 100;
 
 // "VmRSS" or "VmHWM" of this process, in KiB; -1 where /proc has none.
 long memoryKiB(const char* field)
@@ -41,6 +43,13 @@ long memoryKiB(const char* field)
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ')[0].toLong();
     return -1;
+}
+
+// Bytes the allocator hands out now, every thread's arena counted: what
+// resident memory would hold without the allocator's own keeping.
+long heapKiB()
+{
+    return long(mallinfo2().uordblks / 1024);
 }
 
 bool connectCore(rz::core::Core& core, const QString& address)
@@ -88,6 +97,7 @@ void report(const char* what, double ms, int floor)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1) filesPerStore = qBound(1, QByteArray(argv[1]).toInt(), 9999999);
     kxsim::SimOptions options;
     options.seed = false;
     options.address = QHostAddress(sourceAddress);
@@ -122,6 +132,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const long rssStart = memoryKiB("VmRSS:");
+    const long heapStart = heapKiB();
     const int files = 2 * filesPerStore;
     const int name = SetupFileOps::namePauseMs;
 
@@ -134,9 +145,14 @@ int main(int argc, char* argv[])
                      made ? qPrintable(made->detail) : "no result");
         return 1;
     }
+    // The simulators' logs of every byte are theirs, not the program's.
+    source.clearLog();
+    target.clearLog();
     const long rssBetween = memoryKiB("VmRSS:");
+    const long heapBetween = heapKiB();
     // Each fetch waits its name pause.
-    report("backup of 100 + 100 setup files", backupMs, files * name);
+    report(qPrintable(QStringLiteral("backup of %1 + %1 setup files").arg(filesPerStore)), backupMs,
+           files * name);
 
     double restoreMs = 0;
     const auto back = timed(
@@ -151,7 +167,10 @@ int main(int argc, char* argv[])
     // after its block.
     report("restore of the same onto an empty instrument", restoreMs,
            files * (2 * Transfer::uploadPauseMs + name));
+    source.clearLog();
+    target.clearLog();
     const long rssAfter = memoryKiB("VmRSS:");
+    const long heapAfter = heapKiB();
     // A second backup and restore of the same: memory that stays where the
     // first left it is no growth per file.
     double againMs = 0;
@@ -163,7 +182,10 @@ int main(int argc, char* argv[])
     const auto backAgain = timed(
         to.restore(), &Restore::finished,
         [&] { to.restore().start(from.backup().folder(), 0, false); }, &againMs);
+    source.clearLog();
+    target.clearLog();
     const long rssAgain = memoryKiB("VmRSS:");
+    const long heapAgain = heapKiB();
     const bool same =
         target.listing(kxsim::Store::Internal) == source.listing(kxsim::Store::Internal) &&
         target.listing(kxsim::Store::Card) == source.listing(kxsim::Store::Card);
@@ -171,6 +193,9 @@ int main(int argc, char* argv[])
     std::printf("resident memory: start %ld KiB, after the backup %ld KiB, after the restore "
                 "%ld KiB, after a second backup and restore %ld KiB, peak %ld KiB\n",
                 rssStart, rssBetween, rssAfter, rssAgain, memoryKiB("VmHWM:"));
+    std::printf("heap in use:     start %ld KiB, after the backup %ld KiB, after the restore "
+                "%ld KiB, after a second backup and restore %ld KiB\n",
+                heapStart, heapBetween, heapAfter, heapAgain);
     const bool secondOk = again && again->ok() && backAgain && backAgain->ok();
     if (!secondOk) std::printf("the second backup or restore failed\n");
     return same && secondOk ? 0 : 1;

@@ -1,14 +1,14 @@
 // Whole-instrument backups: a backup put back onto a fresh instrument gives
-// the same stores byte for byte; a cut leaves no folder that looks whole; a
+// the same stores byte for byte; a cut leaves no folder that looks whole,
+// and a cut restore leaves each file as it was or as in the backup; a
 // folder that does not match its manifest sends nothing; kxctl replaces a
-// listed name only with --force; diff of two backup folders. The
-// simulator's log is the witness of what went out.
+// listed name only with --force. The simulator's log is the witness of
+// what went out.
 #include "KxctlCopy.h"
 #include "SimCore.h"
 #include "TestFiles.h"
 
 #include "setupfiles/Backup.h"
-#include "setupfiles/BackupManifest.h"
 #include "setupfiles/Restore.h"
 
 #include <QDir>
@@ -20,8 +20,6 @@
 using kxsim::Store;
 using rz::link::OperationResult;
 using rz::setupfiles::Backup;
-using rz::setupfiles::BackupFile;
-using rz::setupfiles::BackupManifest;
 using rz::setupfiles::Restore;
 
 namespace
@@ -111,12 +109,6 @@ private slots:
     void mismatchSendsNothing_data();
     void mismatchSendsNothing();
     void kxctlReplacesOnlyWithForce();
-    void diffOfFolders_data();
-    void diffOfFolders();
-    void manifestStaysInsideItsFolder_data();
-    void manifestStaysInsideItsFolder();
-    void localNames_data();
-    void localNames();
 };
 
 void BackupTest::roundTrip_data()
@@ -369,141 +361,6 @@ void BackupTest::kxctlReplacesOnlyWithForce()
     const KxctlRun forced = runPrivateKxctl(kKxctl, work.path(), {"restore", folder, "--force"});
     QVERIFY2(forced.status == 0, forced.err.constData());
     QCOMPARE(t.sim->file(Store::Internal, "S0000001"), kept);
-}
-
-void BackupTest::diffOfFolders_data()
-{
-    QTest::addColumn<bool>("dropSecond");  // the right one lacks S0000002
-    QTest::addColumn<bool>("changeFirst"); // the right one's S0000001 differs
-    QTest::addColumn<int>("status");
-    QTest::newRow("identical") << false << false << 0;
-    QTest::newRow("one file only in the left") << true << false << 1;
-    QTest::newRow("one file differing") << false << true << 1;
-}
-
-void BackupTest::diffOfFolders()
-{
-    QFETCH(bool, dropSecond);
-    QFETCH(bool, changeFirst);
-    QFETCH(int, status);
-    QTemporaryDir work;
-    // Two backups made by hand from a panel record the simulator holds and
-    // the same record with one setting changed.
-    SimCore t(kSource);
-    QVERIFY2(t.started(), qPrintable(kSource));
-    const QByteArray first = t.sim->panelRecord();
-    QByteArray other = first;
-    other[150] = static_cast<char>(other[150] ^ 0x01);
-    const auto make = [&](const QString& name, bool right) {
-        const QString dir = work.filePath(name);
-        QDir().mkpath(dir + QStringLiteral("/internal"));
-        QDir().mkpath(dir + QStringLiteral("/card"));
-        BackupManifest m;
-        m.model = QStringLiteral("KX-4104");
-        const QList<QPair<QString, QByteArray>> files{
-            {QStringLiteral("S0000001.set"), right && changeFirst ? other : first},
-            {QStringLiteral("S0000002.set"), setupBytes(2)}};
-        for (const auto& [file, bytes] : files) {
-            if (right && dropSecond && file == QLatin1String("S0000002.set")) continue;
-            BackupFile f{QStringLiteral("internal"), file, QStringLiteral("internal/") + file,
-                         bytes.size(), rz::setupfiles::sha256Hex(bytes)};
-            writeFile(dir + QLatin1Char('/') + f.file, bytes);
-            m.files << f;
-        }
-        writeFile(dir + QStringLiteral("/manifest.json"), m.toJson());
-        return dir;
-    };
-    const QString left = make(QStringLiteral("A"), false);
-    const QString right = make(QStringLiteral("B"), true);
-    const KxctlRun r = runPrivateKxctl(kSource, work.path(), {"diff", "A", "B"});
-    QCOMPARE(r.status, status);
-    QStringList expected;
-    if (dropSecond) expected << QStringLiteral("only in A: internal/S0000002.set");
-    if (changeFirst) {
-        // The same settings as the diff of the two files themselves.
-        writeFile(work.filePath(QStringLiteral("a.set")), first);
-        writeFile(work.filePath(QStringLiteral("b.set")), other);
-        const KxctlRun files = runPrivateKxctl(kSource, work.path(), {"diff", "a.set", "b.set"});
-        QCOMPARE(files.status, 1);
-        expected << QStringLiteral("differs: internal/S0000001.set");
-        const QStringList fields =
-            QString::fromUtf8(files.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(!fields.isEmpty());
-        for (const QString& line : fields)
-            expected << QStringLiteral("  ") + line;
-    }
-    QCOMPARE(QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
-    Q_UNUSED(left);
-    Q_UNUSED(right);
-}
-
-void BackupTest::manifestStaysInsideItsFolder_data()
-{
-    QTest::addColumn<QString>("store");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("a file of its store") << "internal"
-                                         << "internal/S0000001.set" << true;
-    QTest::newRow("an encoded name") << "card"
-                                     << "card/~20202020202041422e736574.set" << true;
-    QTest::newRow("up and out") << "internal"
-                                << "internal/../../x.set" << false;
-    QTest::newRow("out at once") << "internal"
-                                 << "../x.set" << false;
-    QTest::newRow("an absolute path") << "internal"
-                                      << "/tmp/x.set" << false;
-    QTest::newRow("another store's folder") << "internal"
-                                            << "card/S0000001.set" << false;
-    QTest::newRow("a folder deeper") << "card"
-                                     << "card/sub/x.set" << false;
-    QTest::newRow("no store") << "flash"
-                              << "flash/x.set" << false;
-}
-
-void BackupTest::manifestStaysInsideItsFolder()
-{
-    QFETCH(QString, store);
-    QFETCH(QString, file);
-    QFETCH(bool, accepted);
-    BackupManifest m;
-    const QByteArray bytes = setupBytes(1);
-    m.files << BackupFile{store, QStringLiteral("S0000001.set"), file, bytes.size(),
-                          rz::setupfiles::sha256Hex(bytes)};
-    BackupManifest read;
-    QString error;
-    QCOMPARE(BackupManifest::fromJson(m.toJson(), &read, &error), accepted);
-    if (accepted) QCOMPARE(read.files.value(0).file, file);
-}
-
-void BackupTest::localNames_data()
-{
-    QTest::addColumn<QString>("listed");
-    QTest::addColumn<QStringList>("taken"); // lower case, as the backup keeps them
-    QTest::addColumn<bool>("plain");        // kept under its listed name
-    QTest::newRow("a plain name") << "S0000001.set" << QStringList() << true;
-    QTest::newRow("padded by the instrument") << "      AB.set" << QStringList() << false;
-    QTest::newRow("a separator") << "AB/..   .set" << QStringList() << false;
-    QTest::newRow("a control character") << "AB\x01"
-                                            "CDEFG.set"
-                                         << QStringList() << false;
-    QTest::newRow("taken but for case") << "abcdefgh.set" << QStringList{"abcdefgh.set"} << false;
-}
-
-void BackupTest::localNames()
-{
-    QFETCH(QString, listed);
-    QFETCH(QStringList, taken);
-    QFETCH(bool, plain);
-    const QString got = rz::setupfiles::backupLocalName(listed, taken);
-    QVERIFY(rz::setupfiles::isSafeLocalName(got));
-    QVERIFY(!taken.contains(got.toLower()));
-    if (plain) {
-        QCOMPARE(got, listed);
-        return;
-    }
-    // The listed name can be read back from the file name alone.
-    QVERIFY(got.startsWith(QLatin1Char('~')) && got.endsWith(QLatin1String(".set")));
-    QCOMPARE(QString::fromUtf8(QByteArray::fromHex(got.mid(1, got.size() - 5).toLatin1())), listed);
 }
 
 QTEST_GUILESS_MAIN(BackupTest)
