@@ -590,10 +590,50 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     </message>
 </context>
 <context>
+    <name>rz::setupfiles::Backup</name>
+    <message>
+        <source>バックアップ中</source>
+        <translation>Backing up</translation>
+    </message>
+    <message>
+        <source>バックアップ完了 %1</source>
+        <translation>Backup done: %1</translation>
+    </message>
+    <message>
+        <source>バックアップ中断</source>
+        <translation>Backup stopped</translation>
+    </message>
+</context>
+<context>
     <name>rz::setupfiles::ContentsFetch</name>
     <message>
         <source>ファイルが開けません</source>
         <translation>The file cannot be opened</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::Restore</name>
+    <message>
+        <source>復元中</source>
+        <translation>Restoring</translation>
+    </message>
+    <message>
+        <source>次のファイルは既にあります。置き換えますか？
+%1</source>
+        <translation>These files exist already. Replace them?
+%1</translation>
+    </message>
+    <message>
+        <source>復元完了</source>
+        <translation>Restore done</translation>
+    </message>
+    <message>
+        <source>復元: 相違あり</source>
+        <translation>Restore: the stores differ from the backup</translation>
+    </message>
+    <message>
+        <source>復元中断</source>
+        <translation>Restore stopped</translation>
     </message>
 </context>
 <context>

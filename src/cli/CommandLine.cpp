@@ -27,13 +27,15 @@ const QList<OptionRule>& options()
         {nullptr, "--format", true, {"capture"}},
         {nullptr, "--name", true, {"capture"}},
         {nullptr, "--with-setup", false, {"capture"}},
+        {nullptr, "--panel", false, {"backup", "restore"}},
+        {nullptr, "--to", true, {"restore"}},
         {nullptr, "--range", true, {"discover"}},
         {nullptr,
          "--timeout",
          true,
          {"identify", "list", "recall", "save", "delete", "get", "put", "rename", "sort", "capture",
-          "run", "panel", "put-setup", "discover"}},
-        {nullptr, "--force", false, {"put", "save", "get", "encode", "put-setup"}},
+          "run", "panel", "put-setup", "discover", "backup", "restore", "diff"}},
+        {nullptr, "--force", false, {"put", "save", "get", "encode", "put-setup", "restore"}},
     };
     return list;
 }
@@ -42,9 +44,10 @@ const QList<OptionRule>& options()
 
 const QStringList& commandNames()
 {
-    static const QStringList names{"identify",  "list",   "recall", "save",    "delete",  "get",
-                                   "put",       "rename", "sort",   "capture", "run",     "panel",
-                                   "put-setup", "decode", "diff",   "encode",  "discover"};
+    static const QStringList names{"identify", "list",     "recall",    "save",   "delete",
+                                   "get",      "put",      "rename",    "sort",   "capture",
+                                   "run",      "panel",    "put-setup", "decode", "diff",
+                                   "encode",   "discover", "backup",    "restore"};
     return names;
 }
 
@@ -115,6 +118,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         }
         if (longName == QLatin1String("--address")) {
             c.address = g.value;
+            c.addresses << g.value;
         } else if (longName == QLatin1String("--trace")) {
             c.trace = true;
         } else if (longName == QLatin1String("--help")) {
@@ -141,6 +145,14 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 return c;
             }
             c.namePattern = g.value;
+        } else if (longName == QLatin1String("--panel")) {
+            c.panel = true;
+        } else if (longName == QLatin1String("--to")) {
+            if (g.value != QLatin1String("internal") && g.value != QLatin1String("card")) {
+                c.error = QStringLiteral("--to is internal or card, not %1").arg(g.value);
+                return c;
+            }
+            c.toStore = g.value;
         } else if (longName == QLatin1String("--with-setup")) {
             c.withSetup = true;
         } else if (longName == QLatin1String("--range")) {

@@ -12,7 +12,8 @@ struct CommandLine {
     QString command; // empty when none was given
     QStringList args;
 
-    QString address; // --address, else empty
+    QString address;       // --address, else empty (the last when given several times)
+    QStringList addresses; // every --address, in order (backup, restore: one after another)
     bool trace = false;
     bool help = false;
 
@@ -24,7 +25,9 @@ struct CommandLine {
     bool withSetup = false;                 // capture --with-setup
     QStringList ranges;                     // discover --range, each as given
     int timeoutMs = 0;  // --timeout: discover's wait, or a reply's deadline; 0: the default
-    bool force = false; // put, save, get, encode --force
+    bool force = false; // put, save, get, encode, restore --force
+    bool panel = false; // backup, restore --panel: the front-panel record too
+    QString toStore;    // restore --to internal|card; empty: each file's own store
 
     // A usage error; empty when the line is well formed so far.
     QString error;

@@ -22,6 +22,9 @@ constexpr InstrumentCommand commands[] = {
     {"run", runCommand, true},
     {"panel", panelCommand, true},
     {"put-setup", putSetupCommand, true},
+    {"backup", backupCommand, true},
+    {"restore", restoreCommand, true},
+    {"diff", diffInstrumentCommand, true},
 };
 
 } // namespace

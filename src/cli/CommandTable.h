@@ -34,6 +34,11 @@ int captureCommand(InstrumentDriver& d);
 // The front-panel record a picture keeps, sent back to the instrument.
 int putSetupCommand(InstrumentDriver& d);
 int runCommand(InstrumentDriver& d);
+// Whole-instrument backups (BackupCommands.cpp).
+int backupCommand(InstrumentDriver& d);
+int restoreCommand(InstrumentDriver& d);
+// diff DIR --address A: a backup folder against the instrument.
+int diffInstrumentCommand(InstrumentDriver& d);
 int panelCommand(InstrumentDriver& d);
 
 } // namespace rz::cli

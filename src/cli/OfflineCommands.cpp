@@ -190,6 +190,14 @@ int diffCommand(const CommandLine& line, Console& console)
         console.out(panel::differencesToJson(d));
         return d.isEmpty() ? Success : InstrumentFailed;
     }
+    for (const QString& text : differenceLines(d))
+        console.out(text);
+    return d.isEmpty() ? Success : InstrumentFailed;
+}
+
+QStringList differenceLines(const panel::PanelDifferences& d)
+{
+    QStringList lines;
     for (const panel::FieldDifference& f : d.fields) {
         // Fields the window does not show go by their names in the record.
         const QString label = f.a.label.isEmpty() ? f.a.name : f.a.label;
@@ -200,15 +208,15 @@ int diffCommand(const CommandLine& line, Console& console)
             from += QStringLiteral(" (%1)").arg(f.a.value);
             to += QStringLiteral(" (%1)").arg(f.b.value);
         }
-        console.out(label + QStringLiteral(": ") + from + QStringLiteral(" -> ") + to);
+        lines << label + QStringLiteral(": ") + from + QStringLiteral(" -> ") + to;
     }
     if (!d.otherBytes.isEmpty()) {
         QStringList offsets;
         for (int i : d.otherBytes)
             offsets << QString::number(i);
-        console.out(QStringLiteral("other bytes differ at: ") + offsets.join(QStringLiteral(", ")));
+        lines << QStringLiteral("other bytes differ at: ") + offsets.join(QStringLiteral(", "));
     }
-    return d.isEmpty() ? Success : InstrumentFailed;
+    return lines;
 }
 
 int encodeCommand(const CommandLine& line, Console& console)

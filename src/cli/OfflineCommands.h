@@ -3,7 +3,10 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 
+#include "panel/PanelReadout.h"
+
 #include <QByteArray>
+#include <QStringList>
 
 namespace rz::cli
 {
@@ -13,6 +16,10 @@ namespace rz::cli
 int decodeCommand(const CommandLine& line, Console& console);
 int diffCommand(const CommandLine& line, Console& console);
 int encodeCommand(const CommandLine& line, Console& console);
+
+// The lines diff prints for two setup files: each field as the window
+// shows it, from -> to, then the other bytes that differ.
+QStringList differenceLines(const panel::PanelDifferences& d);
 
 // A panel file as decode prints it: the window's terms, or JSON.
 void printPanel(const QByteArray& image, bool json, Console& console);

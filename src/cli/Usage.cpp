@@ -87,10 +87,31 @@ const QMap<QString, Help>& helps()
             "picture: the text it carries (model, serial, version, address, time,\n"
             "program), then the settings it keeps when taken with --with-setup\n"
             "(--json: those settings only)."}},
-        {"diff", {"diff A.set B.set [--json]",
+        {"diff", {"diff A.set B.set [--json] | diff DIR DIR | diff DIR --address A",
             "Offline: prints the settings that differ between two setup files, and\n"
-            "the bytes that differ outside them. Exit status 0 when none differ,\n"
-            "1 when some do."}},
+            "the bytes that differ outside them. Two backup folders: the files only\n"
+            "in one, and for each file that differs its settings as above. A backup\n"
+            "folder and --address: the instrument's stores (and its front-panel\n"
+            "record when the folder holds one) against the folder. Exit status 0\n"
+            "when none differ, 1 when some do."}},
+        {"backup", {"backup [DIR] [--panel]",
+            "Fetches every setup file of both stores into a new folder in DIR\n"
+            "(default: here) named after the instrument and the time, such as\n"
+            "KX-4104_10001_2026-12-13_1015, with internal/, card/ and manifest.json\n"
+            "(model, serial, version, address, time; each file's store, listed\n"
+            "name, size and SHA-256). --panel adds the front-panel record as\n"
+            "panel.set. The folder appears only when whole; a folder of that name\n"
+            "already there is left alone and the new one takes the suffix _2, _3...\n"
+            "--address may be given several times: one folder per instrument."}},
+        {"restore", {"restore DIR [--to internal|card] [--panel] [--force]",
+            "Writes a backup folder back: every file to the store it came from, or\n"
+            "all to the store --to names; --panel also sends and applies its\n"
+            "front-panel record. Every file is checked against the manifest first;\n"
+            "a mismatch sends nothing (exit status 2). Names the instrument lists\n"
+            "already are replaced only with --force; without it nothing is sent and\n"
+            "they are named (exit status 2). The stores are listed afterwards and\n"
+            "compared with the manifest. --address may be given several times: the\n"
+            "same backup onto each instrument, one after another."}},
         {"encode", {"encode FILE.json [--force] [-o|--output OUT.set]",
             "Offline: the reverse of decode --json. Starts from \"raw\" (zeros\n"
             "without it) and writes every field given over it; \"shown\" texts are\n"
@@ -130,7 +151,7 @@ QString usage()
                        "Commands:\n");
     for (const char* name :
          {"identify", "list", "recall", "save", "delete", "get", "put", "rename", "sort", "capture",
-          "run", "panel", "put-setup", "decode", "diff", "encode", "discover"})
+          "run", "panel", "put-setup", "backup", "restore", "decode", "diff", "encode", "discover"})
         text += QStringLiteral("  %1\n").arg(QLatin1String(helps().value(name).synopsis));
     text += QStringLiteral(
         "\n"

@@ -1,6 +1,7 @@
 // kxctl: the KX oscilloscope from the command line, and setup files read,
 // compared and written offline. Built on the core library alone.
 
+#include "cli/BackupCommands.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/DiscoverCommand.h"
@@ -38,7 +39,9 @@ int runCommand(const CommandLine& line, Console& console)
     if (!line.error.isEmpty()) return console.fail(UsageError, line.error);
 
     if (line.command == QLatin1String("decode")) return decodeCommand(line, console);
-    if (line.command == QLatin1String("diff")) return diffCommand(line, console);
+    if (line.command == QLatin1String("diff") && !backupDiffAgainstInstrument(line))
+        return isBackupFolder(line.args.value(0)) ? diffBackupsCommand(line, console)
+                                                  : diffCommand(line, console);
     if (line.command == QLatin1String("encode")) return encodeCommand(line, console);
     if (line.command == QLatin1String("discover")) return discoverCommand(line, console);
     int status = Success;

@@ -12,6 +12,7 @@ Core::Core(link::Operator& op, QObject* parent)
     : QObject(parent), session_(op), connection_(session_), listing_(session_),
       setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
       sorter_(session_, listing_, setupOps_, transfer_), contents_(session_, listing_, transfer_),
+      backup_(session_, listing_, transfer_), restore_(session_, listing_, transfer_),
       capture_(session_, captureControls_),
       runner_({session_, connection_, listing_, setupOps_, transfer_, captureControls_, capture_,
                scriptBox_}),
@@ -35,6 +36,22 @@ Core::Core(link::Operator& op, QObject* parent)
     capture_.setSetupFetch([this] { return panelExchange_.fetchRecord(); });
     connect(&panelExchange_, &panel::PanelExchange::recordFetched, &capture_,
             &capture::CaptureSeries::setupFetched);
+    // A backup says what it was taken of; both carry the panel record
+    // through the panel exchange, which setupfiles/ cannot reach itself.
+    backup_.setDescribe([this] {
+        setupfiles::BackupManifest m;
+        m.model = connection_.model().trimmed();
+        m.serial = connection_.serialNo().trimmed();
+        m.version = connection_.version().trimmed();
+        m.address = connection_.connectedAddress();
+        return m;
+    });
+    backup_.setPanelFetch([this] { return panelExchange_.fetchRecord(); });
+    connect(&panelExchange_, &panel::PanelExchange::recordFetched, &backup_,
+            &setupfiles::Backup::panelFetched);
+    restore_.setPanelSend([this](const QByteArray& r) { return panelExchange_.sendRecord(r); });
+    connect(&panelExchange_, &panel::PanelExchange::finished, &restore_,
+            &setupfiles::Restore::panelSent);
 }
 
 Core::~Core() = default;

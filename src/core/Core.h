@@ -9,7 +9,9 @@
 #include "link/Connection.h"
 #include "link/Session.h"
 #include "panel/PanelExchange.h"
+#include "setupfiles/Backup.h"
 #include "setupfiles/ContentsFetch.h"
+#include "setupfiles/Restore.h"
 #include "setupfiles/SetupFileOps.h"
 #include "setupfiles/Sorter.h"
 #include "setupfiles/StoreListing.h"
@@ -41,6 +43,8 @@ public:
     setupfiles::Transfer& transfer() { return transfer_; }
     setupfiles::Sorter& sorter() { return sorter_; }
     setupfiles::ContentsFetch& contents() { return contents_; }
+    setupfiles::Backup& backup() { return backup_; }
+    setupfiles::Restore& restore() { return restore_; }
     capture::CaptureControls& captureControls() { return captureControls_; }
     capture::CaptureSeries& capture() { return capture_; }
     autorun::StepRunner& runner() { return runner_; }
@@ -100,6 +104,8 @@ private:
     setupfiles::Transfer transfer_;
     setupfiles::Sorter sorter_;
     setupfiles::ContentsFetch contents_;
+    setupfiles::Backup backup_;
+    setupfiles::Restore restore_;
     capture::CaptureControls captureControls_;
     capture::CaptureSeries capture_;
     autorun::ScriptBox scriptBox_;

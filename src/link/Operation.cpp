@@ -30,6 +30,10 @@ QString operationName(OperationKind kind)
         return QStringLiteral("contents");
     case OperationKind::Panel:
         return QStringLiteral("panel exchange");
+    case OperationKind::Backup:
+        return QStringLiteral("backup");
+    case OperationKind::Restore:
+        return QStringLiteral("restore");
     case OperationKind::Script:
         return QStringLiteral("script");
     }

@@ -24,6 +24,8 @@ enum class OperationKind {
     Contents,
     Panel, // the front-panel exchange
     Script,
+    Backup,  // both stores (and the panel record) into a new folder
+    Restore, // a backup folder back onto an instrument
 };
 
 // Why an operation did not start, or stopped before touching the instrument.

@@ -120,6 +120,8 @@ Refusal Session::mayStart(OperationKind kind) const
     case OperationKind::Download:
     case OperationKind::Contents:
     case OperationKind::Panel: // by name: SAVE -I, GET, SET, RECALL
+    case OperationKind::Backup:
+    case OperationKind::Restore:
         if (flags.oldFirmware) return Refusal::OlderCommandSet;
         break;
     default:

@@ -1,0 +1,202 @@
+// Whole-instrument backups against the simulator: a backup of 100 + 100
+// setup files, then the restore of that folder onto an empty instrument,
+// each beside the floor set by the fixed pauses its commands wait, and the
+// resident memory before, between and after (peak too).
+#include "BenchSupport.h"
+#include "core/Core.h"
+#include "setupfiles/Backup.h"
+#include "setupfiles/Restore.h"
+#include "setupfiles/SetupFileOps.h"
+#include "setupfiles/Transfer.h"
+
+#include <SimHost.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <malloc.h>
+#include <optional>
+
+using rz::link::OperationResult;
+using rz::setupfiles::Backup;
+using rz::setupfiles::Restore;
+using rz::setupfiles::SetupFileOps;
+using rz::setupfiles::Transfer;
+
+namespace
+{
+
+const QString sourceAddress = QStringLiteral("127.0.95.160");
+const QString targetAddress = QStringLiteral("127.0.95.161");
+// Files in each store; the first argument changes it.
+int filesPerStore = 100;
+
+// "VmRSS" or "VmHWM" of this process, in KiB; -1 where /proc has none.
+long memoryKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+
+// Bytes the allocator hands out now, every thread's arena counted: what
+// resident memory would hold without the allocator's own keeping.
+long heapKiB()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
+bool connectCore(rz::core::Core& core, const QString& address)
+{
+    auto& s = core.session();
+    core.connection().setAddress(address);
+    s.flags.stepReady = false;
+    core.connection().ConnectClick();
+    return waitUntil(
+        [&] {
+            return s.flags.connected && s.flags.stepReady &&
+                   s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
+        },
+        5000);
+}
+
+template <typename Op, typename Start>
+std::optional<OperationResult> timed(Op& op, void (Op::*finished)(const OperationResult&),
+                                     Start start, double* ms)
+{
+    std::optional<OperationResult> result;
+    QObject::connect(&op, finished, [&](const OperationResult& r) {
+        if (!result) result = r;
+    });
+    QElapsedTimer t;
+    t.start();
+    start();
+    waitUntil([&] { return result.has_value(); }, 600000);
+    *ms = t.nsecsElapsed() / 1e6;
+    return result;
+}
+
+void report(const char* what, double ms, int floor)
+{
+    std::printf("%s\n", what);
+    std::printf("  total:                         %9.1f ms\n", ms);
+    std::printf("  floor, sum of fixed pauses:    %9d ms\n", floor);
+    std::printf("  beyond the floor:              %9.1f ms (%.2f ms per file)\n", ms - floor,
+                (ms - floor) / (2 * filesPerStore));
+    std::printf("  ratio total / floor:           %9.3f\n", ms / floor);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1) filesPerStore = qBound(1, QByteArray(argv[1]).toInt(), 9999999);
+    kxsim::SimOptions options;
+    options.seed = false;
+    options.address = QHostAddress(sourceAddress);
+    kxsim::SimHost source(options);
+    options.address = QHostAddress(targetAddress);
+    kxsim::SimHost target(options);
+    if (!source.start() || !target.start()) {
+        std::fprintf(stderr, "the simulators cannot listen on %s and %s\n",
+                     qPrintable(sourceAddress), qPrintable(targetAddress));
+        return 1;
+    }
+    for (int i = 1; i <= filesPerStore; ++i) {
+        QByteArray bytes(Transfer::setupFileSize, '\0');
+        for (int k = 0; k < bytes.size(); ++k)
+            bytes[k] = char(i + k);
+        source.putFile(kxsim::Store::Internal,
+                       QByteArray("S") + QByteArray::number(i).rightJustified(7, '0'), bytes);
+        bytes[0] = char(~bytes[0]);
+        source.putFile(kxsim::Store::Card,
+                       QByteArray("C") + QByteArray::number(i).rightJustified(7, '0'), bytes);
+    }
+    QTemporaryDir program;
+    QTemporaryDir parent;
+    SilentOperator op;
+    rz::core::Core from(op);
+    from.setProgramFolder(program.path());
+    SilentOperator op2;
+    rz::core::Core to(op2);
+    to.setProgramFolder(program.path());
+    if (!connectCore(from, sourceAddress) || !connectCore(to, targetAddress)) {
+        std::fprintf(stderr, "no connection to the simulators\n");
+        return 1;
+    }
+    const long rssStart = memoryKiB("VmRSS:");
+    const long heapStart = heapKiB();
+    const int files = 2 * filesPerStore;
+    const int name = SetupFileOps::namePauseMs;
+
+    double backupMs = 0;
+    const auto made = timed(
+        from.backup(), &Backup::finished, [&] { from.backup().start(parent.path(), false); },
+        &backupMs);
+    if (!made || !made->ok()) {
+        std::fprintf(stderr, "the backup failed: %s\n",
+                     made ? qPrintable(made->detail) : "no result");
+        return 1;
+    }
+    // The simulators' logs of every byte are theirs, not the program's.
+    source.clearLog();
+    target.clearLog();
+    const long rssBetween = memoryKiB("VmRSS:");
+    const long heapBetween = heapKiB();
+    // Each fetch waits its name pause.
+    report(qPrintable(QStringLiteral("backup of %1 + %1 setup files").arg(filesPerStore)), backupMs,
+           files * name);
+
+    double restoreMs = 0;
+    const auto back = timed(
+        to.restore(), &Restore::finished,
+        [&] { to.restore().start(from.backup().folder(), 0, false); }, &restoreMs);
+    if (!back || !back->ok()) {
+        std::fprintf(stderr, "the restore failed: %s\n",
+                     back ? qPrintable(back->detail) : "no result");
+        return 1;
+    }
+    // Each upload waits the pause before it, its name pause and the pause
+    // after its block.
+    report("restore of the same onto an empty instrument", restoreMs,
+           files * (2 * Transfer::uploadPauseMs + name));
+    source.clearLog();
+    target.clearLog();
+    const long rssAfter = memoryKiB("VmRSS:");
+    const long heapAfter = heapKiB();
+    // A second backup and restore of the same: memory that stays where the
+    // first left it is no growth per file.
+    double againMs = 0;
+    const auto again = timed(
+        from.backup(), &Backup::finished, [&] { from.backup().start(parent.path(), false); },
+        &againMs);
+    target.clearStore(kxsim::Store::Internal);
+    target.clearStore(kxsim::Store::Card);
+    const auto backAgain = timed(
+        to.restore(), &Restore::finished,
+        [&] { to.restore().start(from.backup().folder(), 0, false); }, &againMs);
+    source.clearLog();
+    target.clearLog();
+    const long rssAgain = memoryKiB("VmRSS:");
+    const long heapAgain = heapKiB();
+    const bool same =
+        target.listing(kxsim::Store::Internal) == source.listing(kxsim::Store::Internal) &&
+        target.listing(kxsim::Store::Card) == source.listing(kxsim::Store::Card);
+    std::printf("stores identical after the restore: %s\n", same ? "yes" : "NO");
+    std::printf("resident memory: start %ld KiB, after the backup %ld KiB, after the restore "
+                "%ld KiB, after a second backup and restore %ld KiB, peak %ld KiB\n",
+                rssStart, rssBetween, rssAfter, rssAgain, memoryKiB("VmHWM:"));
+    std::printf("heap in use:     start %ld KiB, after the backup %ld KiB, after the restore "
+                "%ld KiB, after a second backup and restore %ld KiB\n",
+                heapStart, heapBetween, heapAfter, heapAgain);
+    const bool secondOk = again && again->ok() && backAgain && backAgain->ok();
+    if (!secondOk) std::printf("the second backup or restore failed\n");
+    return same && secondOk ? 0 : 1;
+}
