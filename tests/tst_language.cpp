@@ -5,6 +5,7 @@
 #include "app/Translation.h"
 #include "app/WidgetOperator.h"
 #include "capture/CapturePanel.h"
+#include "core/Core.h"
 #include "core/FormSettings.h"
 #include "dialogs/TSetAddress.h"
 #include "discovery/AddressRange.h"
@@ -114,6 +115,7 @@ private slots:
     void searchRefusalsInTheWindowsLanguage_data();
     void searchRefusalsInTheWindowsLanguage();
     void contentsWindowInEnglish();
+    void coreMessagesInEnglish();
 };
 
 void LanguageTest::japaneseUnlessEnglishIsAsked_data()
@@ -282,6 +284,22 @@ void LanguageTest::contentsWindowInEnglish()
         if (japanese(t)) found << t;
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String(" | "))));
     QCOMPARE(view.CloseBtn->text(), QStringLiteral("Close"));
+}
+
+// The core's own messages (the help file missing) follow the window's
+// language as its windows do.
+void LanguageTest::coreMessagesInEnglish()
+{
+    Started en("[Form]\r\nLanguage=en\r\n");
+    rz::core::Core& core = en.form().core();
+    rz::core::SideFiles files = core.sideFiles();
+    files.helpFilePath = en.dir.filePath(QStringLiteral("missing.HLP"));
+    core.setSideFiles(files);
+    QVERIFY(!core.helpText().has_value());
+    const QStringList shown = en.op.texts(QStringLiteral("message"));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown.last().startsWith(QStringLiteral("The help file is missing")),
+             qPrintable(shown.last()));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
-    <name>rz::app::Core</name>
+    <name>rz::core::Core</name>
     <message>
         <source>ヘルプファイルがありません
 </source>
