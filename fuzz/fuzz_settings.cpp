@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-using namespace rz::app;
+using namespace rz::core;
 
 namespace
 {
