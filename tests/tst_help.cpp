@@ -60,7 +60,7 @@ void HelpTest::shippedFilesCoverTheProgram_data()
                              "stocfile.set",
                              "bmpfile.bmp",
                              "~/.config/REZarudo/",
-                             "%ADR=192.168.1.20"};
+                             "%ADR="};
     QTest::newRow("Japanese") << "DARir.HLP"
                               << common + QStringList{"測定器の検索",     "通信ログ",
                                                       "内容表示",         "言語",

@@ -258,6 +258,8 @@ void KxctlDiscoverTest::refused()
     QCOMPARE(peer.accepted(), 0); // nothing asked
 }
 
+// kxsim refuses to stand for an instrument outside loopback: it exits
+// before it listens, so nothing is ever bound or connected there.
 void KxctlDiscoverTest::simRefusesOtherAddresses()
 {
     QProcess p;

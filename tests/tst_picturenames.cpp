@@ -31,7 +31,7 @@ const QDateTime kClock(QDate(2026, 12, 13), QTime(10, 15, 3));
 
 PictureNameFields fields(const QString& model = QStringLiteral("KX-4104"))
 {
-    return {kClock, model, QStringLiteral("10001"), QStringLiteral("127.0.0.1")};
+    return {kClock, model, QStringLiteral("10001"), QStringLiteral("127.0.93.200")};
 }
 
 QStringList filesIn(const QString& folder)
@@ -109,7 +109,7 @@ void tst_PictureNames::names_data()
     QTest::newRow("date and time") << "{date}_{time}" << kx << qint64(0) << "2026-12-13_101503";
     QTest::newRow("no {n}, taken once")
         << "{date}_{time}" << kx << qint64(2) << "2026-12-13_101503_2";
-    QTest::newRow("address") << "{address}-{n}" << kx << qint64(5) << "127.0.0.1-5";
+    QTest::newRow("address") << "{address}-{n}" << kx << qint64(5) << "127.0.93.200-5";
     QTest::newRow("padded model") << "{model}"
                                   << "KX-4104    " << qint64(0) << "KX-4104";
     QTest::newRow("model climbing out") << "{model}{n}"
