@@ -193,6 +193,16 @@ int InstrumentDriver::connectInstrument()
     return ok ? Success : linkFailure(QStringLiteral("identifying the instrument"));
 }
 
+int InstrumentDriver::connectForPanel()
+{
+    if (const int status = connectInstrument()) return status;
+    if (!core_->session().flags.oldFirmware) return Success;
+    closeLink();
+    return console_.fail(InstrumentFailed,
+                         QStringLiteral("this instrument (older command set) has no panel "
+                                        "exchange"));
+}
+
 int InstrumentDriver::connectAndList()
 {
     if (const int status = connectInstrument()) return status;

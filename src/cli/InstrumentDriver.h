@@ -117,6 +117,9 @@ public:
     int scratchFailure();
     // Prepares, connects and waits for the identification.
     int connectInstrument();
+    // Connects, and fails with the link closed when the instrument's older
+    // command set has no panel exchange.
+    int connectForPanel();
     // Connects, then lists the store the arguments named.
     int connectAndList();
     int listStore(int node);

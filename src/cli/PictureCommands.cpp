@@ -118,14 +118,7 @@ int putSetupCommand(InstrumentDriver& d)
                                                "store); --force does it")
                                     .arg(d.args()[0]));
     if (!d.takeAddress(true, &status)) return status;
-    if ((status = d.connectInstrument())) return status;
-    link::Session& s = d.core().session();
-    if (s.flags.oldFirmware) {
-        d.closeLink();
-        return d.console().fail(InstrumentFailed,
-                                QStringLiteral("this instrument (older command set) has no panel "
-                                               "exchange"));
-    }
+    if ((status = d.connectForPanel())) return status;
     panel::PanelExchange& exchange = d.core().panelExchange();
     bool sent = false;
     QObject scope;

@@ -111,14 +111,7 @@ int panelCommand(InstrumentDriver& d)
     if (!d.args().isEmpty())
         return d.console().fail(UsageError, QStringLiteral("panel takes no arguments"));
     if (!d.takeAddress(true, &status)) return status;
-    if ((status = d.connectInstrument())) return status;
-    link::Session& s = d.core().session();
-    if (s.flags.oldFirmware) {
-        d.closeLink();
-        return d.console().fail(InstrumentFailed,
-                                QStringLiteral("this instrument (older command set) has no panel "
-                                               "exchange"));
-    }
+    if ((status = d.connectForPanel())) return status;
     panel::PanelExchange& exchange = d.core().panelExchange();
     bool fetched = false;
     QObject scope;
