@@ -68,6 +68,8 @@ private slots:
     void programChangesShow();
     void typing_data();
     void typing();
+    void patternAsTyped_data();
+    void patternAsTyped();
     void folderEntries();
     void folderListFollowsSelectionAndScripts();
     void driveChangeRefusedDuringARun();
@@ -164,6 +166,53 @@ void CapturePanelTest::typing()
     for (qsizetype i = 0; i < text.size(); ++i)
         QTest::keyClick(spin, Qt::Key_Backspace);
     QCOMPARE(editOf(spin)->text(), QString::number(spin->minimum()));
+}
+
+void CapturePanelTest::patternAsTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");   // the field after the last key
+    QTest::addColumn<QString>("pattern"); // the controls' after Enter
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("fields kept") << "{model}_{n}"
+                                 << "{model}_{n}"
+                                 << "{model}_{n}" << 0;
+    QTest::newRow("a slash is not taken") << "a/b{n}"
+                                          << "ab{n}"
+                                          << "ab{n}" << 1;
+    QTest::newRow("a backslash and a colon") << "C:\\x"
+                                             << "Cx"
+                                             << "Cx" << 2;
+    QTest::newRow("a leading dot is refused at the end") << ".{n}"
+                                                         << ".{n}"
+                                                         << "D{n}" << 1;
+    QTest::newRow("a blank at the end likewise") << "{n} "
+                                                 << "{n} "
+                                                 << "D{n}" << 1;
+}
+
+// Characters no file name may hold never reach the field; a pattern whose
+// whole cannot name a file is refused on Enter and the last good one shown.
+void CapturePanelTest::patternAsTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, pattern);
+    QFETCH(int, beeps);
+    Page p;
+    p.controls().setSaveChecked(true);
+    p.controls().setAutoChecked(true);
+    QLineEdit* field = p.panel.NamePattern;
+    QVERIFY(field->isEnabled());
+    QCOMPARE(field->text(), QStringLiteral("D{n}"));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, keys);
+    QCOMPARE(field->text(), shown);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(p.controls().namePattern(), pattern);
+    QCOMPARE(field->text(), pattern);
+    QCOMPARE(p.op.count(QStringLiteral("beep")), beeps);
 }
 
 void CapturePanelTest::folderEntries()

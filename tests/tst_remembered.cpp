@@ -61,6 +61,8 @@ void setKept(Core& core, const QString& key, const QString& value)
     if (key == QLatin1String("PageNum")) c.setPageNum(value.toInt());
     if (key == QLatin1String("SaveCheck")) c.setSaveChecked(value == QLatin1String("1"));
     if (key == QLatin1String("AutoCheck")) c.setAutoChecked(value == QLatin1String("1"));
+    if (key == QLatin1String("NamePattern")) c.setNamePattern(value);
+    if (key == QLatin1String("SetupCheck")) c.setWithSetup(value == QLatin1String("1"));
     if (key == QLatin1String("SetupDir"))
         core.dialogFolders().chosen(Kind::Setup, value + QStringLiteral("/S0000001.set"));
     if (key == QLatin1String("TextDir"))
@@ -79,6 +81,8 @@ QString kept(Core& core, const QString& key)
     if (key == QLatin1String("PageNum")) return QString::number(c.pageNum());
     if (key == QLatin1String("SaveCheck")) return QString::number(int(c.saveChecked()));
     if (key == QLatin1String("AutoCheck")) return QString::number(int(c.autoChecked()));
+    if (key == QLatin1String("NamePattern")) return c.namePattern();
+    if (key == QLatin1String("SetupCheck")) return QString::number(int(c.withSetup()));
     if (key == QLatin1String("SetupDir")) return core.dialogFolders().setupFolder();
     if (key == QLatin1String("TextDir")) return core.dialogFolders().textFolder();
     return QStringLiteral("?");
@@ -101,6 +105,9 @@ void RememberedTest::rememberedAcrossRuns_data()
     QTest::newRow("count") << QStringLiteral("PageNum") << QStringLiteral("17");
     QTest::newRow("保存") << QStringLiteral("SaveCheck") << QStringLiteral("1");
     QTest::newRow("連続") << QStringLiteral("AutoCheck") << QStringLiteral("1");
+    QTest::newRow("picture names")
+        << QStringLiteral("NamePattern") << QStringLiteral("{model}_{date}_{n}");
+    QTest::newRow("設定を保存") << QStringLiteral("SetupCheck") << QStringLiteral("1");
     QTest::newRow("setup file folder") << QStringLiteral("SetupDir") << aFolder;
     QTest::newRow("script folder") << QStringLiteral("TextDir") << aFolder;
 }
@@ -142,7 +149,9 @@ void RememberedTest::withoutTheKeysAsDesigned_data()
                       "ManNum=3\r\nAuto0=a.txt\r\n");
     QTest::newRow("values that cannot be used")
         << QByteArray("[Form]\nWidth=-5\nHeight=abc\nCaptureDir=/no/such/folder/here\n"
-                      "Format=GIF\nPageNum=many\nSaveCheck=yes\nAutoCheck=\n");
+                      "Format=GIF\nPageNum=many\nSaveCheck=yes\nAutoCheck=\n"
+                      "NamePattern=../{n}\nSetupCheck=x\n");
+    QTest::newRow("a pattern that names no file") << QByteArray("[Form]\nNamePattern=\n");
     QTest::newRow("the keys in another section")
         << QByteArray("[Other]\nWidth=700\nHeight=600\nAutoText=x.txt\nFormat=PNG\n"
                       "PageNum=5\nSaveCheck=1\nAutoCheck=1\nSetupDir=/tmp\nTextDir=/tmp\n");
@@ -164,6 +173,8 @@ void RememberedTest::withoutTheKeysAsDesigned()
     QCOMPARE(c.pageNum(), 1);
     QVERIFY(!c.saveChecked());
     QVERIFY(!c.autoChecked());
+    QCOMPARE(c.namePattern(), QStringLiteral("D{n}"));
+    QVERIFY(!c.withSetup());
     QCOMPARE(f.core.dialogFolders().setupFolder(), QString());
     QCOMPARE(f.core.dialogFolders().textFolder(), QString());
     // The page's rules stand as at a first start.

@@ -121,6 +121,14 @@
         <source>バージョン情報</source>
         <translation>About</translation>
     </message>
+    <message>
+        <source>バックアップ…</source>
+        <translation>Back Up…</translation>
+    </message>
+    <message>
+        <source>復元…</source>
+        <translation>Restore…</translation>
+    </message>
 </context>
 <context>
     <name>rz::app::MainToolBar</name>
@@ -840,6 +848,159 @@ is not a setup file.</translation>
     <message>
         <source>表示</source>
         <translation>Display</translation>
+    </message>
+</context>
+<context>
+    <name>rz::app::BackupBinding</name>
+    <message>
+        <source>バックアップ</source>
+        <translation>Back Up</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::BackupSummary</name>
+    <message>
+        <source>接続されていません。</source>
+        <translation>Not connected.</translation>
+    </message>
+    <message>
+        <source>ほかの操作が終わっていません。</source>
+        <translation>Another operation has not finished.</translation>
+    </message>
+    <message>
+        <source>この測定器のファームウェアではできません。</source>
+        <translation>This instrument's firmware cannot do this.</translation>
+    </message>
+    <message>
+        <source>PCのファイルまたはフォルダを読み書きできません。</source>
+        <translation>A file or folder on the PC cannot be read or written.</translation>
+    </message>
+    <message>
+        <source>測定器に送れない名前があります。</source>
+        <translation>Some names cannot be sent to the instrument.</translation>
+    </message>
+    <message>
+        <source>実行できません。</source>
+        <translation>It cannot be done.</translation>
+    </message>
+    <message>
+        <source>接続が切れました。</source>
+        <translation>The connection was lost.</translation>
+    </message>
+    <message>
+        <source>測定器の応答が正しくありません。</source>
+        <translation>The instrument did not answer as expected.</translation>
+    </message>
+    <message>
+        <source>測定器が応答しません。</source>
+        <translation>The instrument does not answer.</translation>
+    </message>
+    <message>
+        <source>バックアップできませんでした。</source>
+        <translation>The backup was not made.</translation>
+    </message>
+    <message>
+        <source>バックアップしました。
+%1
+Internal: %2 個、Card: %3 個</source>
+        <translation>Backed up.
+%1
+Internal: %2 files, Card: %3 files</translation>
+    </message>
+    <message>
+        <source>前面パネルの設定: %1</source>
+        <translation>Front-panel settings: %1</translation>
+    </message>
+    <message>
+        <source>復元できませんでした。</source>
+        <translation>The restore did not finish.</translation>
+    </message>
+    <message>
+        <source>送ったファイル: %1</source>
+        <translation>Files sent: %1</translation>
+    </message>
+    <message>
+        <source>復元しました。
+%1
+%2 個のファイルを送りました。</source>
+        <translation>Restored.
+%1
+%2 files sent.</translation>
+    </message>
+    <message>
+        <source>置き換えたファイル: %1</source>
+        <translation>Files replaced: %1</translation>
+    </message>
+    <message>
+        <source>前面パネルの設定も戻しました。</source>
+        <translation>The front-panel settings were restored too.</translation>
+    </message>
+</context>
+<context>
+    <name>rz::setupfiles::TBackupDlg</name>
+    <message>
+        <source>参照…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>復元先</source>
+        <translation>Restore to</translation>
+    </message>
+    <message>
+        <source>元のストア</source>
+        <translation>Where each came from</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>バックアップ</source>
+        <translation>Back Up</translation>
+    </message>
+    <message>
+        <source>保存先フォルダ</source>
+        <translation>Into folder</translation>
+    </message>
+    <message>
+        <source>前面パネルの設定も保存する</source>
+        <translation>Keep the front-panel settings too</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>バックアップフォルダ</source>
+        <translation>Backup folder</translation>
+    </message>
+    <message>
+        <source>前面パネルの設定も戻す</source>
+        <translation>Restore the front-panel settings too</translation>
+    </message>
+    <message>
+        <source>フォルダがありません。</source>
+        <translation>There is no such folder.</translation>
+    </message>
+    <message>
+        <source>バックアップフォルダではありません。
+</source>
+        <translation>This is not a backup folder.
+</translation>
+    </message>
+    <message>
+        <source>%1 %2  %3
+Internal: %4 個、Card: %5 個</source>
+        <translation>%1 %2  %3
+Internal: %4 files, Card: %5 files</translation>
     </message>
 </context>
 </TS>

@@ -16,6 +16,10 @@ void MainMenus::buildMenus(QMenuBar* bar, QObject* owner)
     FileSave->setEnabled(false);
     Close1 = File1->addAction(tr("閉じる"));
     Close1->setEnabled(false);
+    File1->addSeparator();
+    Backup1 = File1->addAction(tr("バックアップ…"));
+    Restore1 = File1->addAction(tr("復元…"));
+    File1->addSeparator();
     Exit1 = File1->addAction(tr("終了"));
 
     N1 = bar->addMenu(tr("接続", "menu"));

@@ -21,6 +21,8 @@ public:
     QAction* FileOpen = nullptr;
     QAction* FileSave = nullptr;
     QAction* Close1 = nullptr;
+    QAction* Backup1 = nullptr;  // "バックアップ…"
+    QAction* Restore1 = nullptr; // "復元…"
     QAction* Exit1 = nullptr;
     QMenu* N1 = nullptr;
     QAction* Set = nullptr;

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/BackupBinding.h"
 #include "app/HeaderLabels.h"
 #include "app/HelpViewer.h"
 #include "app/MainToolBar.h"
@@ -207,6 +208,7 @@ void TForm1::bindCore()
     connect(FileOpen, &QAction::triggered, this, &TForm1::FileOpenClick);
     connect(FileSave, &QAction::triggered, this, &TForm1::FileSaveClick);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+    backups_ = new BackupBinding(*this);
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(Set, &QAction::triggered, this, &TForm1::SetClick);

@@ -45,6 +45,7 @@ class DropDownCombo;
 namespace rz::app
 {
 
+class BackupBinding;
 class HeaderLabels;
 class HelpViewer;
 class TTrafficLog;
@@ -90,6 +91,9 @@ public:
     HelpViewer* helpViewer() const { return helpViewer_.get(); }
     // The traffic log window; null until first opened.
     TTrafficLog* trafficLog() const { return trafficLog_.get(); }
+
+    // ファイル → バックアップ… and 復元….
+    BackupBinding* backups() const { return backups_; }
 
     // The labels above the pages.
     HeaderLabels* header() const { return header_; }
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<TTrafficLog> trafficLog_;
     QWidget* client_ = nullptr;
     HeaderLabels* header_ = nullptr;
+    BackupBinding* backups_ = nullptr;
     widgets::ComboTextBinding* addressBinding_ = nullptr;
     widgets::ComboTextBinding* autoFileBinding_ = nullptr;
     dialogs::TVersionBox* versionBox_ = nullptr;

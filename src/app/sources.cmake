@@ -1,5 +1,5 @@
 rz_sources(RZ_UI_SOURCES
-  Application AutoRunBinding CloseOnSignal HeaderLabels HelpViewer MainMenus MainToolBar StartUp
+  Application AutoRunBinding BackupBinding CloseOnSignal HeaderLabels HelpViewer MainMenus MainToolBar StartUp
   TForm1 Translation TTrafficLog WidgetOperator
 )
 

@@ -124,6 +124,9 @@ void Backup::begin()
     s_.take(OperationKind::Backup);
     tookLink_ = true;
     s_.setStatus(tr("バックアップ中"));
+    // The count grows with each store's listing; until the first, the bar
+    // only says that work goes on.
+    s_.progress.start(this, 0);
     listStore(StoreListing::Internal);
 }
 
@@ -148,6 +151,8 @@ void Backup::listed()
         p.copy = scratch_ + storeFolder(node_) + QLatin1Char('-') + p.local;
         pending_.append(p);
     }
+    s_.progress.setMaximum(this, static_cast<int>(pending_.size()));
+    s_.progress.setValue(this, static_cast<int>(next_));
     setState(State::Fetching);
     fetchNext();
 }
@@ -203,6 +208,7 @@ void Backup::fetched(int generation)
     f.sha256 = sha256Hex(bytes);
     manifest_.files.append(f);
     ++next_;
+    s_.progress.setValue(this, static_cast<int>(next_));
     fetchNext();
 }
 
@@ -297,6 +303,7 @@ void Backup::abandon(const OperationResult& result)
 void Backup::end(const OperationResult& result)
 {
     ++generation_;
+    s_.progress.end(this);
     setState(State::Idle);
     if (std::exchange(tookLink_, false)) s_.release(OperationKind::Backup);
     emit finished(result);

@@ -180,6 +180,7 @@ void Restore::listNext()
                                                         QStringLiteral("already listed: ") +
                                                             replaced_.join(QStringLiteral(", "))));
             setState(State::Uploading);
+            s_.progress.start(this, static_cast<int>(items_.size()));
             uploadNext();
             return;
         }
@@ -193,6 +194,7 @@ void Restore::listNext()
         if (!panel_.isEmpty() && differences_.isEmpty()) {
             // The panel exchange takes the link for its own lines.
             removeCopies();
+            s_.progress.end(this);
             if (std::exchange(tookLink_, false)) s_.release(OperationKind::Restore);
             setState(State::SendingPanel);
             const int generation = generation_;
@@ -228,6 +230,7 @@ void Restore::listed()
 void Restore::uploadNext()
 {
     if (state_ != State::Uploading) return;
+    s_.progress.setValue(this, static_cast<int>(next_));
     if (next_ == items_.size()) {
         setState(State::Confirming);
         nodeIndex_ = 0;
@@ -310,6 +313,7 @@ void Restore::abandon(const OperationResult& result)
 void Restore::end(const OperationResult& result)
 {
     ++generation_;
+    s_.progress.end(this);
     setState(State::Idle);
     if (std::exchange(tookLink_, false)) s_.release(OperationKind::Restore);
     emit finished(result);

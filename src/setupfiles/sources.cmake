@@ -1,7 +1,7 @@
 rz_sources(RZ_CORE_SOURCES
-  Backup BackupManifest ContentsFetch NextSetupName Rename Restore SetupFileNames.h SetupFileOps Sorter StoreListing
+  Backup BackupManifest BackupSummary ContentsFetch NextSetupName Rename Restore SetupFileNames.h SetupFileOps Sorter StoreListing
   Transfer UploadQueue
 )
 rz_sources(RZ_UI_SOURCES
-  SetupFilesPanel SplitterBar TSaveNewDlg
+  SetupFilesPanel SplitterBar TBackupDlg TSaveNewDlg
 )
