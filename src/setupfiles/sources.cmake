@@ -1,5 +1,5 @@
 rz_sources(RZ_CORE_SOURCES
-  Backup BackupManifest ContentsFetch NextSetupName Rename Restore SetupFileNames.h SetupFileOps Sorter StoreListing
+  Backup BackupContents BackupManifest ContentsFetch NextSetupName Rename Restore SetupFileNames.h SetupFileOps Sorter StoreListing
   Transfer UploadQueue
 )
 rz_sources(RZ_UI_SOURCES
