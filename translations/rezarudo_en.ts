@@ -596,10 +596,6 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
         <translation>Differences only</translation>
     </message>
     <message>
-        <source>ファイルが開けません</source>
-        <translation>The file cannot be opened</translation>
-    </message>
-    <message>
         <source>内容表示 - </source>
         <translation>Contents - </translation>
     </message>
@@ -626,6 +622,60 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     <message>
         <source>ファイル</source>
         <translation>File</translation>
+    </message>
+    <message>
+        <source>バックアップを開く…</source>
+        <translation>Open backup…</translation>
+    </message>
+    <message>
+        <source>保存先</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>バックアップフォルダではありません。
+%1</source>
+        <translation>This folder is not a backup.
+%1</translation>
+    </message>
+    <message>
+        <source>前面パネル</source>
+        <translation>Front panel</translation>
+    </message>
+    <message>
+        <source>一致</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>バックアップ後に変更されています</source>
+        <translation>Changed since the backup</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>Missing</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>Cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 %2 のバックアップ（%3）</source>
+        <translation>Backup of %1 %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 件がマニフェストと合いません</source>
+        <translation>Files not matching the manifest: %1</translation>
+    </message>
+    <message>
+        <source>比較できるSETUPファイルは2つまでです。</source>
+        <translation>At most two setup files can be compared.</translation>
     </message>
 </context>
 <context>
