@@ -555,6 +555,45 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     </message>
 </context>
 <context>
+    <name>rz::panel::SetupSource</name>
+    <message>
+        <source>ファイルが開けません</source>
+        <translation>The file cannot be opened</translation>
+    </message>
+    <message>
+        <source>%1 はPNG画像ではありません</source>
+        <translation>%1 is not a PNG picture</translation>
+    </message>
+    <message>
+        <source>%1 には設定が保存されていません</source>
+        <translation>%1 keeps no settings</translation>
+    </message>
+    <message>
+        <source>%1 の設定は %2 バイトで、設定ファイルの %3 バイトではありません</source>
+        <translation>The settings %1 keeps are %2 bytes long, not the %3 bytes of a setup file</translation>
+    </message>
+    <message>
+        <source>%1 は %2 バイトより長く、設定ファイルではありません</source>
+        <translation>%1 is longer than %2 bytes: it is no setup file</translation>
+    </message>
+    <message>
+        <source>%1 は %2 バイトで、設定ファイルの %3 バイトではありません</source>
+        <translation>%1 is %2 bytes long, not the %3 bytes of a setup file</translation>
+    </message>
+    <message>
+        <source>この画像の設定を測定器に送りますか？
+%1</source>
+        <translation>Send the settings this picture keeps to the instrument?
+%1</translation>
+    </message>
+    <message>
+        <source>このファイルの設定を測定器に送りますか？
+%1</source>
+        <translation>Send the settings in this file to the instrument?
+%1</translation>
+    </message>
+</context>
+<context>
     <name>rz::panel::TSetupView</name>
     <message>
         <source>内容表示</source>
@@ -563,10 +602,6 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     <message>
         <source>相違のみ表示</source>
         <translation>Differences only</translation>
-    </message>
-    <message>
-        <source>ファイルが開けません</source>
-        <translation>The file cannot be opened</translation>
     </message>
     <message>
         <source>内容表示 - </source>
@@ -595,6 +630,60 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     <message>
         <source>ファイル</source>
         <translation>File</translation>
+    </message>
+    <message>
+        <source>バックアップを開く…</source>
+        <translation>Open backup…</translation>
+    </message>
+    <message>
+        <source>保存先</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>バックアップフォルダではありません。
+%1</source>
+        <translation>This folder is not a backup.
+%1</translation>
+    </message>
+    <message>
+        <source>前面パネル</source>
+        <translation>Front panel</translation>
+    </message>
+    <message>
+        <source>一致</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>バックアップ後に変更されています</source>
+        <translation>Changed since the backup</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>Missing</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>Cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 %2 のバックアップ（%3）</source>
+        <translation>Backup of %1 %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 件がマニフェストと合いません</source>
+        <translation>Files not matching the manifest: %1</translation>
+    </message>
+    <message>
+        <source>比較できるSETUPファイルは2つまでです。</source>
+        <translation>At most two setup files can be compared.</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,8 @@
 #include "panel/DisplayPanel.h"
 #include "panel/ModePanel.h"
 #include "panel/PanelExchange.h"
+#include "panel/PanelFile.h"
+#include "panel/SetupSource.h"
 #include "panel/TimeTriggerPanel.h"
 #include "values/SpinValueText.h"
 #include "widgets/DesignFont.h"
@@ -12,10 +14,16 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShowEvent>
+#include <QUrl>
+
+#include <utility>
 
 namespace rz::panel
 {
@@ -27,6 +35,7 @@ TPanelControl::TPanelControl(PanelExchange& exchange, link::Operator& op, QWidge
     setWindowTitle(QStringLiteral("PanelControl"));
     setFont(widgets::designFont());
     resize(724, 454);
+    setAcceptDrops(true);
 
     buildChannels();
     buildModePanel();
@@ -36,6 +45,7 @@ TPanelControl::TPanelControl(PanelExchange& exchange, link::Operator& op, QWidge
     connectControls();
 
     connect(&exchange_, &PanelExchange::showPanelWindow, this, &TPanelControl::showPanelWindow);
+    connect(&exchange_, &PanelExchange::finished, this, &TPanelControl::exchangeFinished);
 }
 
 // ---- building
@@ -317,6 +327,55 @@ void TPanelControl::SETUPClick()
         p->storeOffset();
     display_->store(settings_);
     exchange_.sendBack(settings_);
+}
+
+// ---- dropped files
+
+void TPanelControl::dropFile(const QString& path)
+{
+    const SetupSource source = SetupSource::read(path);
+    const QByteArray record = source.record();
+    if (record.isEmpty()) {
+        op_.message(source.sendFault(), QStringLiteral("PanelControl"));
+        return;
+    }
+    if (!op_.askYesNo(source.sendQuestion(), QStringLiteral("PanelControl"),
+                      link::Operator::DefaultButton::No))
+        return;
+    // Refused with a beep when the link cannot take it.
+    if (exchange_.sendRecord(record)) sending_ = record;
+}
+
+void TPanelControl::exchangeFinished(const link::OperationResult& result)
+{
+    // A start refused while the send runs leaves the exchange busy: not its end.
+    if (sending_.isEmpty() || exchange_.state() != PanelExchange::State::Idle) return;
+    const QByteArray record = std::exchange(sending_, {});
+    if (!result.ok()) return;
+    // The instrument recalled exactly these bytes.
+    settings_ = decodePanel(record);
+    fillControls();
+}
+
+QString TPanelControl::droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile() || !SetupSource::isCandidate(url.toLocalFile())) return {};
+    return url.toLocalFile();
+}
+
+void TPanelControl::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TPanelControl::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    dropFile(path);
 }
 
 } // namespace rz::panel

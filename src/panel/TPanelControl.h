@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QMimeData;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -16,7 +17,8 @@ class QToolButton;
 namespace rz::link
 {
 class Operator;
-}
+struct OperationResult;
+} // namespace rz::link
 namespace rz::widgets
 {
 class TCSpinEdit_F;
@@ -107,9 +109,17 @@ public:
     void CancelClick();
     void REREADClick();
 
+    // A setup file, or a picture that keeps a setup, dropped on the window:
+    // the operator is asked first (No by default) and only a Yes sends its
+    // record as it is. Once the send has run the window shows that record,
+    // as after SET it shows what it sent.
+    void dropFile(const QString& path);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildChannels();
@@ -127,6 +137,8 @@ private:
     bool levelInVolts() const;
     void levelTextChanged();
     void levelEditFinished();
+    void exchangeFinished(const link::OperationResult& result);
+    static QString droppedFile(const QMimeData* data);
 
     PanelExchange& exchange_;
     ModePanel* mode_ = nullptr;
@@ -142,6 +154,8 @@ private:
     bool updating_ = false;
     // The level was typed and the unit rule waits for the edit to finish.
     bool levelTyped_ = false;
+    // A dropped record on its way to the instrument, shown once it is there.
+    QByteArray sending_;
 };
 
 } // namespace rz::panel

@@ -4,12 +4,13 @@
 #include "panel/PanelLayout.h"
 #include "panel/PanelReadout.h"
 #include "panel/SetupSheet.h"
+#include "panel/SetupSource.h"
 #include "widgets/DesignFont.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,9 +18,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace rz::panel
 {
@@ -31,6 +35,17 @@ constexpr int kFileSize = layout::kFileSize;
 constexpr int kChannels = layout::kChannelCount;
 const QColor kDifferent(255, 236, 179);
 const QColor kOutOfRange(190, 0, 0);
+
+// Names and fields from an instrument, with control characters made visible.
+QString visible(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        out += c.unicode() < 0x20 || c.unicode() == 0x7f
+                   ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                   : QString(c);
+    return out;
+}
 
 } // namespace
 
@@ -63,17 +78,42 @@ TSetupView::TSetupView(QWidget* parent) : QWidget(parent, Qt::Window)
     Note->setWordWrap(true);
     CloseBtn = new QPushButton(tr("閉じる"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    OpenBackup = new QPushButton(tr("バックアップを開く…"), this);
+    OpenBackup->setObjectName(QStringLiteral("OpenBackup"));
+
+    BackupNote = new QLabel(this);
+    BackupNote->setObjectName(QStringLiteral("BackupNote"));
+    BackupNote->setWordWrap(true);
+    BackupNote->hide();
+    Contents = new QTableWidget(0, 3, this);
+    Contents->setObjectName(QStringLiteral("Contents"));
+    Contents->setHorizontalHeaderLabels({tr("保存先"), tr("名前"), tr("状態")});
+    Contents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Contents->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Contents->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Contents->verticalHeader()->hide();
+    Contents->horizontalHeader()->setStretchLastSection(true);
+    Contents->hide();
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(Contents);
+    split->addWidget(Settings);
+    split->setStretchFactor(1, 1);
 
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(OpenBackup);
     bottom->addWidget(DiffOnly);
     bottom->addWidget(Note, 1);
     bottom->addWidget(CloseBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SizeNote);
-    layout->addWidget(Settings);
+    layout->addWidget(BackupNote);
+    layout->addWidget(split, 1);
     layout->addLayout(bottom);
     connect(DiffOnly, &QCheckBox::toggled, this, &TSetupView::applyFilter);
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(OpenBackup, &QPushButton::clicked, this, &TSetupView::OpenBackupClick);
+    connect(Contents, &QTableWidget::itemSelectionChanged, this, &TSetupView::contentsChosen);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
@@ -95,10 +135,7 @@ void TSetupView::showPair(const QString& nameA, const QByteArray& bytesA, const 
 
 void TSetupView::showFetched(const QString& entry, const QByteArray& bytes)
 {
-    showFile(entry, bytes);
-    show();
-    raise();
-    activateWindow();
+    showNamed({entry}, {bytes});
 }
 
 bool TSetupView::openFiles(const QStringList& paths)
@@ -107,22 +144,168 @@ bool TSetupView::openFiles(const QStringList& paths)
     QList<QByteArray> files;
     QStringList names;
     for (const QString& path : paths) {
-        QFile f(path);
-        if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
-            if (op_) op_->message(tr("ファイルが開けません"), QString());
+        const SetupSource source = SetupSource::read(path);
+        if (!source.readable()) {
+            if (op_) op_->message(source.fault, QString());
             return false;
         }
-        // One byte more than a setup file tells a longer file from a whole one.
-        files << f.read(kFileSize + 1);
-        names << QFileInfo(path).fileName();
+        files << source.bytes;
+        names << source.name;
     }
+    showNamed(names, files);
+    return true;
+}
+
+void TSetupView::showNamed(const QStringList& names, const QList<QByteArray>& files)
+{
+    // What the window now shows is no file of the backup listed.
+    closeBackup();
     names_ = names;
     files_ = files;
     fill();
     show();
     raise();
     activateWindow();
+}
+
+// ---- backups
+
+bool TSetupView::openBackup(const QString& folder)
+{
+    setupfiles::BackupContents contents;
+    QString error;
+    if (!setupfiles::BackupContents::read(folder, &contents, &error)) {
+        if (op_) op_->message(tr("バックアップフォルダではありません。\n%1").arg(error), QString());
+        return false;
+    }
+    backup_ = contents;
+    lastBackup_ = folder;
+    clearSheet(QDir(folder).dirName());
+    fillContents();
+    show();
+    raise();
+    activateWindow();
     return true;
+}
+
+void TSetupView::OpenBackupClick()
+{
+    if (!op_) return;
+    const QString start = lastBackup_.isEmpty() ? QString() : QFileInfo(lastBackup_).path();
+    const QString folder = op_->chooseFolder(start);
+    if (!folder.isEmpty()) openBackup(folder);
+}
+
+QString TSetupView::storeLabel(const setupfiles::BackupContents::Entry& e) const
+{
+    // The stores as the main window's tree names them.
+    if (e.isPanel()) return tr("前面パネル");
+    return e.file.store == QLatin1String("card") ? QStringLiteral("Card")
+                                                 : QStringLiteral("Internal");
+}
+
+QString TSetupView::entryName(const setupfiles::BackupContents::Entry& e) const
+{
+    return e.isPanel() ? storeLabel(e)
+                       : storeLabel(e) + QStringLiteral(": ") + visible(e.file.name);
+}
+
+void TSetupView::fillContents()
+{
+    using State = setupfiles::BackupContents::State;
+    const setupfiles::BackupManifest& m = backup_.manifest;
+    QSignalBlocker quiet(Contents);
+    Contents->clearContents();
+    Contents->setRowCount(int(backup_.entries.size()));
+    int notMatching = 0;
+    int first = -1;
+    for (int row = 0; row < Contents->rowCount(); ++row) {
+        const auto& e = backup_.entries[row];
+        QString state;
+        switch (e.state) {
+        case State::Intact:
+            state = tr("一致");
+            break;
+        case State::Changed:
+            state = tr("バックアップ後に変更されています");
+            break;
+        case State::Missing:
+            state = tr("ファイルがありません");
+            break;
+        case State::Unreadable:
+            state = tr("読めません");
+            break;
+        }
+        const QString name = e.isPanel() ? e.file.file : visible(e.file.name);
+        const QStringList cells{storeLabel(e), name, state};
+        // Without bytes there is nothing to show or compare.
+        const bool choosable = e.state == State::Intact || e.state == State::Changed;
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (!choosable) item->setFlags(Qt::ItemIsEnabled);
+            if (e.state != State::Intact) item->setForeground(kOutOfRange);
+            Contents->setItem(row, c, item);
+        }
+        notMatching += e.state != State::Intact;
+        if (choosable && first < 0) first = row;
+    }
+    Contents->resizeColumnsToContents();
+    QString note = tr("%1 %2 のバックアップ（%3）")
+                       .arg(visible(m.model), visible(m.serial),
+                            m.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (notMatching > 0)
+        note += QLatin1Char('\n') + tr("%1 件がマニフェストと合いません").arg(notMatching);
+    BackupNote->setText(note);
+    BackupNote->show();
+    Contents->show();
+    quiet.unblock();
+    if (first >= 0) Contents->selectRow(first);
+}
+
+void TSetupView::contentsChosen()
+{
+    QList<int> rows;
+    for (const QModelIndex& index : Contents->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.size() > 2) {
+        Note->setText(tr("比較できるSETUPファイルは2つまでです。"));
+        return;
+    }
+    QStringList names;
+    QList<QByteArray> files;
+    for (int row : std::as_const(rows)) {
+        names << entryName(backup_.entries[row]);
+        files << backup_.entries[row].bytes.left(kFileSize + 1);
+    }
+    if (names.isEmpty()) return;
+    names_ = names;
+    files_ = files;
+    fill();
+}
+
+void TSetupView::closeBackup()
+{
+    if (Contents->isHidden()) return;
+    backup_ = {};
+    QSignalBlocker quiet(Contents);
+    Contents->clearContents();
+    Contents->setRowCount(0);
+    Contents->hide();
+    BackupNote->hide();
+}
+
+void TSetupView::clearSheet(const QString& title)
+{
+    names_.clear();
+    files_.clear();
+    setWindowTitle(tr("内容表示 - ") + title);
+    Settings->clear();
+    Settings->setRowCount(0);
+    Settings->setColumnCount(0);
+    SizeNote->hide();
+    Note->clear();
+    DiffOnly->hide();
 }
 
 void TSetupView::fill()
@@ -233,30 +416,41 @@ QStringList TSetupView::differingLabels() const
     return out;
 }
 
-QStringList TSetupView::droppedSetupFiles(const QMimeData* data)
+TSetupView::Dropped TSetupView::dropped(const QMimeData* data)
 {
-    QStringList paths;
-    if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile() ||
-            !url.toLocalFile().endsWith(QLatin1String(".set"), Qt::CaseInsensitive))
+    Dropped d;
+    if (!data || !data->hasUrls()) return d;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) return {};
+        const QString path = url.toLocalFile();
+        // A folder only on its own: it is read as a backup.
+        if (QFileInfo(path).isDir()) {
+            if (urls.size() != 1) return {};
+            d.folder = path;
+        } else if (SetupSource::isCandidate(path)) {
+            d.files << path;
+        } else {
             return {};
-        paths << url.toLocalFile();
+        }
     }
-    return paths.size() <= 2 ? paths : QStringList();
+    return d.files.size() <= 2 ? d : Dropped();
 }
 
 void TSetupView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedSetupFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!dropped(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TSetupView::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = droppedSetupFiles(event->mimeData());
-    if (paths.isEmpty()) return;
+    const Dropped d = dropped(event->mimeData());
+    if (d.isEmpty()) return;
     event->acceptProposedAction();
-    openFiles(paths);
+    if (!d.folder.isEmpty())
+        openBackup(d.folder);
+    else
+        openFiles(d.files);
 }
 
 } // namespace rz::panel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setupfiles/BackupContents.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,8 @@ namespace rz::panel
 // vertical mode, time base, trigger and display; values the window cannot
 // show marked. Two files side by side with the rows that differ standing
 // out. Esc or "閉じる" closes it. Shows files fetched from the instrument, files opened from
-// the PC, and setup files dropped on it.
+// the PC, setup files and setup-carrying PNG pictures dropped on it, and
+// the files of a backup folder (chosen or dropped), listed above the table.
 class TSetupView : public QWidget
 {
     Q_OBJECT
@@ -39,9 +42,24 @@ public:
                   const QByteArray& bytesB);
     // A file fetched from the instrument.
     void showFetched(const QString& entry, const QByteArray& bytes);
-    // Files on the PC: one is shown, two are compared. False when one cannot
-    // be read; the operator is told.
+    // Files on the PC (setup files, PNG pictures that keep a setup): one is
+    // shown, two are compared. False when one cannot be read or a picture
+    // keeps no record; the operator is told and nothing changes.
     bool openFiles(const QStringList& paths);
+    // A backup folder: its files listed in Contents, the first shown. False
+    // when the folder is no backup; the operator is told why and nothing
+    // changes.
+    bool openBackup(const QString& folder);
+    // "バックアップを開く…": the folder dialog, then openBackup.
+    void OpenBackupClick();
+
+    // The open backup's files, one row each: store, name as listed, and
+    // whether the bytes are the manifest's. One row chosen is shown, two
+    // are compared. Hidden while no backup is open.
+    QTableWidget* Contents;
+    // Over the list: the instrument the backup is of, and when.
+    QLabel* BackupNote;
+    QPushButton* OpenBackup;
 
     // A row per setting: its label, then CH1-CH4 of each file (a row of
     // one value spans them). With two files the first row names them.
@@ -62,13 +80,30 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // What a drop brings: one backup folder, or one or two files.
+    struct Dropped {
+        QString folder;
+        QStringList files;
+        bool isEmpty() const { return folder.isEmpty() && files.isEmpty(); }
+    };
+
+    void showNamed(const QStringList& names, const QList<QByteArray>& files);
     void fill();
+    void clearSheet(const QString& title);
     void applyFilter();
-    static QStringList droppedSetupFiles(const QMimeData* data);
+    void fillContents();
+    void contentsChosen();
+    void closeBackup();
+    QString storeLabel(const setupfiles::BackupContents::Entry& entry) const;
+    QString entryName(const setupfiles::BackupContents::Entry& entry) const;
+    static Dropped dropped(const QMimeData* data);
 
     link::Operator* op_ = nullptr;
     QStringList names_;
     QList<QByteArray> files_;
+    setupfiles::BackupContents backup_;
+    // Where the folder dialog starts: beside the backup opened last.
+    QString lastBackup_;
 };
 
 } // namespace rz::panel

@@ -1,5 +1,6 @@
 rz_sources(RZ_CORE_SOURCES
-  Backup BackupManifest BackupSummary ContentsFetch NextSetupName Rename Restore SetupFileNames.h SetupFileOps Sorter StoreListing
+  Backup BackupContents BackupManifest BackupSummary ContentsFetch NextSetupName Rename Restore
+  SetupFileNames.h SetupFileOps Sorter StoreListing
   Transfer UploadQueue
 )
 rz_sources(RZ_UI_SOURCES
