@@ -52,6 +52,30 @@ long heapKiB()
     return long(mallinfo2().uordblks / 1024);
 }
 
+// Resident memory split as /proc says: anonymous (the heap, stacks) and
+// file-backed (code and data of the libraries, touched once on first use);
+// then the anonymous part once the allocator has given back what it only
+// keeps, which is what a leak would still hold.
+struct Memory {
+    long rss = -1;
+    long anon = -1;
+    long file = -1;
+    long anonTrimmed = -1;
+    long heap = -1;
+};
+
+Memory snapshot()
+{
+    Memory m;
+    m.rss = memoryKiB("VmRSS:");
+    m.anon = memoryKiB("RssAnon:");
+    m.file = memoryKiB("RssFile:");
+    m.heap = heapKiB();
+    malloc_trim(0);
+    m.anonTrimmed = memoryKiB("RssAnon:");
+    return m;
+}
+
 bool connectCore(rz::core::Core& core, const QString& address)
 {
     auto& s = core.session();
@@ -131,8 +155,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no connection to the simulators\n");
         return 1;
     }
-    const long rssStart = memoryKiB("VmRSS:");
-    const long heapStart = heapKiB();
+    const Memory start = snapshot();
     const int files = 2 * filesPerStore;
     const int name = SetupFileOps::namePauseMs;
 
@@ -148,8 +171,7 @@ int main(int argc, char* argv[])
     // The simulators' logs of every byte are theirs, not the program's.
     source.clearLog();
     target.clearLog();
-    const long rssBetween = memoryKiB("VmRSS:");
-    const long heapBetween = heapKiB();
+    const Memory between = snapshot();
     // Each fetch waits its name pause.
     report(qPrintable(QStringLiteral("backup of %1 + %1 setup files").arg(filesPerStore)), backupMs,
            files * name);
@@ -169,8 +191,7 @@ int main(int argc, char* argv[])
            files * (2 * Transfer::uploadPauseMs + name));
     source.clearLog();
     target.clearLog();
-    const long rssAfter = memoryKiB("VmRSS:");
-    const long heapAfter = heapKiB();
+    const Memory after = snapshot();
     // A second backup and restore of the same: memory that stays where the
     // first left it is no growth per file.
     double againMs = 0;
@@ -184,18 +205,22 @@ int main(int argc, char* argv[])
         [&] { to.restore().start(from.backup().folder(), 0, false); }, &againMs);
     source.clearLog();
     target.clearLog();
-    const long rssAgain = memoryKiB("VmRSS:");
-    const long heapAgain = heapKiB();
+    const Memory againMem = snapshot();
     const bool same =
         target.listing(kxsim::Store::Internal) == source.listing(kxsim::Store::Internal) &&
         target.listing(kxsim::Store::Card) == source.listing(kxsim::Store::Card);
     std::printf("stores identical after the restore: %s\n", same ? "yes" : "NO");
-    std::printf("resident memory: start %ld KiB, after the backup %ld KiB, after the restore "
-                "%ld KiB, after a second backup and restore %ld KiB, peak %ld KiB\n",
-                rssStart, rssBetween, rssAfter, rssAgain, memoryKiB("VmHWM:"));
-    std::printf("heap in use:     start %ld KiB, after the backup %ld KiB, after the restore "
-                "%ld KiB, after a second backup and restore %ld KiB\n",
-                heapStart, heapBetween, heapAfter, heapAgain);
+    std::printf("memory, KiB        start  after backup  after restore  after both again\n");
+    const auto row = [&](const char* what, long Memory::*field) {
+        std::printf("%-17s %6ld  %12ld  %13ld  %16ld\n", what, start.*field, between.*field,
+                    after.*field, againMem.*field);
+    };
+    row("resident", &Memory::rss);
+    row("  anonymous", &Memory::anon);
+    row("  file-backed", &Memory::file);
+    row("anonymous, trimmed", &Memory::anonTrimmed);
+    row("heap in use", &Memory::heap);
+    std::printf("peak resident: %ld KiB\n", memoryKiB("VmHWM:"));
     const bool secondOk = again && again->ok() && backAgain && backAgain->ok();
     if (!secondOk) std::printf("the second backup or restore failed\n");
     return same && secondOk ? 0 : 1;

@@ -74,6 +74,8 @@ bool drop(QWidget& w, const QStringList& paths)
     if (!enter.isAccepted()) return false;
     QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
+    // The window asks once the drop has ended.
+    QCoreApplication::processEvents();
     return true;
 }
 

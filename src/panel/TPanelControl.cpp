@@ -375,7 +375,9 @@ void TPanelControl::dropEvent(QDropEvent* event)
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
-    dropFile(path);
+    // The question waits for the operator; the drop itself ends first.
+    QMetaObject::invokeMethod(
+        this, [this, path] { dropFile(path); }, Qt::QueuedConnection);
 }
 
 } // namespace rz::panel
