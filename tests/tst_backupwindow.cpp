@@ -108,6 +108,7 @@ private slots:
     void dialogRefusesWhatIsNoBackup();
     void declinedRestoreSaysNothingAndSendsNothing();
     void cutBackupSaysWhyAndLeavesNoFolder();
+    void restoreGoesOnlyWhereTheDialogSaid();
 };
 
 void BackupWindowTest::backupThenRestoreOntoAnother()
@@ -272,6 +273,36 @@ void BackupWindowTest::cutBackupSaysWhyAndLeavesNoFolder()
              qPrintable(x.op.asked.last().text));
     QCOMPARE(namesIn(backups.path()), QStringList());
     QCOMPARE(x.progress.last(), QStringLiteral("hidden"));
+}
+
+// The dialog names the instrument it writes to; connected to another one
+// while it was open, its OK writes to neither.
+void BackupWindowTest::restoreGoesOnlyWhereTheDialogSaid()
+{
+    auto source = startSim(kSource);
+    auto target = startSim(kTarget, false);
+    QVERIFY(source && target);
+    Window x;
+    QTemporaryDir backups;
+    QVERIFY(x.connectTo(kSource));
+    x.w->backups()->backupInto(backups.path(), false);
+    QVERIFY(x.summary());
+    x.op.asked.clear();
+    x.w->Restore1->trigger();
+    TBackupDlg* d = x.dialog();
+    QCOMPARE(d->Target->text(), QStringLiteral("復元先の測定器: KX-4104 10001 (%1)").arg(kSource));
+    QVERIFY(d->OkBtn->isEnabled());
+    QVERIFY(x.connectTo(kTarget));
+    source->clearLog();
+    target->clearLog();
+    d->OkBtn->click();
+    QVERIFY(x.summary());
+    QCOMPARE(x.op.asked.last().text,
+             QStringLiteral("接続先が変わったため、復元しませんでした。\n%1").arg(kSource));
+    QTest::qWait(100);
+    QVERIFY(!source->received().contains(":STUP:"));
+    QVERIFY(!target->received().contains(":STUP:"));
+    QCOMPARE(x.w->core().session().owner(), std::nullopt);
 }
 
 QTEST_MAIN(BackupWindowTest)

@@ -949,6 +949,11 @@ is not a setup file.</translation>
         <source>復元</source>
         <translation>Restore</translation>
     </message>
+    <message>
+        <source>接続先が変わったため、復元しませんでした。
+%1</source>
+        <translation>Not restored: the connection is no longer to %1.</translation>
+    </message>
 </context>
 <context>
     <name>rz::setupfiles::BackupSummary</name>
@@ -1090,6 +1095,10 @@ Internal: %2 files, Card: %3 files</translation>
 Internal: %4 個、Card: %5 個</source>
         <translation>%1 %2  %3
 Internal: %4 files, Card: %5 files</translation>
+    </message>
+    <message>
+        <source>復元先の測定器: %1</source>
+        <translation>Restore onto: %1</translation>
     </message>
 </context>
 </TS>

@@ -54,16 +54,26 @@ void BackupBinding::Restore1Click()
     QString folder = restoreFolder_;
     if (folder.isEmpty()) folder = form_.core().backup().folder();
     if (folder.isEmpty()) folder = backupParent_;
-    ensureDialog().askRestore(folder);
+    const link::Connection& c = form_.core().connection();
+    restoreAddress_ = c.connectedAddress();
+    ensureDialog().askRestore(
+        folder, QStringLiteral("%1 %2 (%3)")
+                    .arg(c.model().trimmed(), c.serialNo().trimmed(), restoreAddress_));
 }
 
 void BackupBinding::dialogAccepted()
 {
     const setupfiles::TBackupDlg& d = *dialog_;
     if (d.mode() == setupfiles::TBackupDlg::Mode::Backup)
-        backupInto(d.folder(), d.withPanel());
-    else
-        restoreFrom(d.folder(), d.toNode(), d.withPanel());
+        return backupInto(d.folder(), d.withPanel());
+    // Connected elsewhere meanwhile: the operator did not mean that one.
+    const QString now = form_.core().connection().connectedAddress();
+    if (!now.isEmpty() && now != restoreAddress_) {
+        form_.core().session().op().message(
+            tr("接続先が変わったため、復元しませんでした。\n%1").arg(restoreAddress_), tr("復元"));
+        return;
+    }
+    restoreFrom(d.folder(), d.toNode(), d.withPanel());
 }
 
 void BackupBinding::backupInto(const QString& parent, bool withPanel)

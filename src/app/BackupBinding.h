@@ -46,6 +46,8 @@ private:
     // Where the dialog starts: the last folder chosen of each kind.
     QString backupParent_;
     QString restoreFolder_;
+    // The instrument the restore dialog named: a restore goes nowhere else.
+    QString restoreAddress_;
     // Only what the menu started is summed up.
     bool backupAsked_ = false;
     bool restoreAsked_ = false;

@@ -30,6 +30,7 @@ TBackupDlg::TBackupDlg(link::Operator& op, QWidget* parent) : QDialog(parent), o
     ToStoreLabel = new QLabel(tr("復元先"), this);
     ToStore = new QComboBox(this);
     ToStore->addItems({tr("元のストア"), QStringLiteral("Internal"), QStringLiteral("Card")});
+    Target = new QLabel(this);
     Info = new QLabel(this);
     Info->setWordWrap(true);
     OkBtn = new QPushButton(tr("実行"), this);
@@ -43,12 +44,13 @@ TBackupDlg::TBackupDlg(link::Operator& op, QWidget* parent) : QDialog(parent), o
     grid->addWidget(ToStoreLabel, 1, 0);
     grid->addWidget(ToStore, 1, 1);
     grid->addWidget(PanelCheck, 2, 1, 1, 2);
-    grid->addWidget(Info, 3, 0, 1, 3);
+    grid->addWidget(Target, 3, 0, 1, 3);
+    grid->addWidget(Info, 4, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
-    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->addLayout(buttons, 5, 0, 1, 3);
 
     connect(Browse, &QPushButton::clicked, this, &TBackupDlg::BrowseClick);
     connect(Folder, &QLineEdit::textChanged, this, &TBackupDlg::folderChanged);
@@ -65,12 +67,13 @@ void TBackupDlg::askBackup(const QString& parent)
     PanelCheck->setEnabled(true);
     ToStoreLabel->hide();
     ToStore->hide();
+    Target->hide();
     Folder->setText(QDir::toNativeSeparators(parent));
     folderChanged();
     open();
 }
 
-void TBackupDlg::askRestore(const QString& folder)
+void TBackupDlg::askRestore(const QString& folder, const QString& target)
 {
     mode_ = Mode::Restore;
     setWindowTitle(tr("復元"));
@@ -79,6 +82,8 @@ void TBackupDlg::askRestore(const QString& folder)
     ToStoreLabel->show();
     ToStore->show();
     ToStore->setCurrentIndex(0);
+    Target->setText(tr("復元先の測定器: %1").arg(target));
+    Target->show();
     Folder->setText(QDir::toNativeSeparators(folder));
     folderChanged();
     open();

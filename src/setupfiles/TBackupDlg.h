@@ -30,8 +30,9 @@ public:
 
     // Shows the dialog for a backup into a new folder inside `parent`.
     void askBackup(const QString& parent);
-    // Shows the dialog for a restore of the backup folder `folder`.
-    void askRestore(const QString& folder);
+    // Shows the dialog for a restore of the backup folder `folder` onto the
+    // instrument named `target` (model, serial and address).
+    void askRestore(const QString& folder, const QString& target);
 
     Mode mode() const { return mode_; }
     QString folder() const;
@@ -45,6 +46,8 @@ public:
     QCheckBox* PanelCheck;
     QLabel* ToStoreLabel;
     QComboBox* ToStore; // "元のストア", "Internal", "Card"
+    // For a restore: the instrument written to.
+    QLabel* Target;
     // For a restore: what the backup holds, or why the folder is none.
     QLabel* Info;
     QPushButton* OkBtn;
