@@ -709,6 +709,25 @@ Type four numbers from 0 to 255 separated by dots, such as 192.168.121.100.</tra
     </message>
 </context>
 <context>
+    <name>rz::setupfiles::Rename</name>
+    <message>
+        <source>名前の変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Rename中断: %1 に保存</source>
+        <translation>Rename stopped: the copy is in %1</translation>
+    </message>
+    <message>
+        <source>Rename中断: %1 はKXに残っています</source>
+        <translation>Rename stopped: %1 is still on the KX</translation>
+    </message>
+    <message>
+        <source>Rename確認できません: %1 に保存</source>
+        <translation>Rename not confirmed: the copy is in %1</translation>
+    </message>
+</context>
+<context>
     <name>rz::setupfiles::Restore</name>
     <message>
         <source>復元中</source>
@@ -881,24 +900,8 @@ is not a setup file.</translation>
         <translation>Source file error</translation>
     </message>
     <message>
-        <source>名前の変更</source>
-        <translation>Rename</translation>
-    </message>
-    <message>
         <source>PC→KX %1転送完了</source>
         <translation>PC→KX %1 transferred</translation>
-    </message>
-    <message>
-        <source>Rename中断: %1 に保存</source>
-        <translation>Rename stopped: the copy is in %1</translation>
-    </message>
-    <message>
-        <source>Rename中断: %1 はKXに残っています</source>
-        <translation>Rename stopped: %1 is still on the KX</translation>
-    </message>
-    <message>
-        <source>Rename確認できません: %1 に保存</source>
-        <translation>Rename not confirmed: the copy is in %1</translation>
     </message>
 </context>
 <context>

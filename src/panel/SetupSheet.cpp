@@ -12,11 +12,6 @@ namespace rz::panel
 namespace
 {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("rz::panel::SetupSheet", text);
-}
-
 QString marked(const FieldReading& r)
 {
     return r.outOfRange ? outOfRangeMark() + r.text() : r.text();
@@ -39,11 +34,13 @@ SetupSheet setupSheet(const QString& name, const QByteArray& file, const QLocale
 {
     SetupSheet sheet;
     if (file.size() < layout::kFileSize)
-        sheet.sizeNote =
-            tr("%1: %2 バイト（足りない部分は 0 として表示）").arg(name).arg(file.size());
+        sheet.sizeNote = SetupSheet::tr("%1: %2 バイト（足りない部分は 0 として表示）")
+                             .arg(name)
+                             .arg(file.size());
     else if (file.size() > layout::kFileSize)
-        sheet.sizeNote =
-            tr("%1: %2 バイトを超える部分は読みません").arg(name).arg(layout::kFileSize);
+        sheet.sizeNote = SetupSheet::tr("%1: %2 バイトを超える部分は読みません")
+                             .arg(name)
+                             .arg(layout::kFileSize);
 
     const QList<FieldReading> readings = readPanelFields(file, locale);
     QHash<QString, FieldReading> byName;
@@ -95,16 +92,16 @@ SetupSheet setupSheet(const QString& name, const QByteArray& file, const QLocale
         QStringList fields;
     };
     const QList<Compact> compact{
-        {tr("垂直"),
+        {SetupSheet::tr("垂直"),
          {QStringLiteral("mode"), QStringLiteral("chop"), QStringLiteral("add"),
           QStringLiteral("inv")}},
-        {tr("時間軸"),
+        {SetupSheet::tr("時間軸"),
          {QStringLiteral("tdivA"), QStringLiteral("tdivB"), QStringLiteral("selectB"),
           QStringLiteral("sweepMode")}},
-        {tr("トリガ"),
+        {SetupSheet::tr("トリガ"),
          {QStringLiteral("trigMode"), QStringLiteral("trigSource"), QStringLiteral("trigCoupling"),
           QStringLiteral("slopeMinus"), QStringLiteral("trigLevel"), QStringLiteral("tvCoupling")}},
-        {tr("表示"),
+        {SetupSheet::tr("表示"),
          {QStringLiteral("aIntensity"), QStringLiteral("bIntensity"), QStringLiteral("readout"),
           QStringLiteral("focus"), QStringLiteral("scale")}},
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -28,6 +29,8 @@ struct SheetRow {
 };
 
 struct SetupSheet {
+    Q_DECLARE_TR_FUNCTIONS(rz::panel::SetupSheet)
+public:
     // Empty for a file of 204 bytes; otherwise what was made of it.
     QString sizeNote;
     QList<SheetRow> rows;
