@@ -181,6 +181,12 @@ void BackupWindowTest::backupThenRestoreOntoAnother()
     QVERIFY2(x.progress.contains(QStringLiteral("%1/%1").arg(total)),
              qPrintable(x.progress.join(' ')));
     QCOMPARE(x.progress.last(), QStringLiteral("hidden"));
+
+    // The next backup is proposed where this one was made.
+    x.w->Backup1->trigger();
+    QCOMPARE(d->mode(), TBackupDlg::Mode::Backup);
+    QCOMPARE(d->folder(), backups.path());
+    d->reject();
 }
 
 // Not connected: a beep, as for the other instrument operations, and no

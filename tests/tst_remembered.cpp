@@ -67,6 +67,7 @@ void setKept(Core& core, const QString& key, const QString& value)
         core.dialogFolders().chosen(Kind::Setup, value + QStringLiteral("/S0000001.set"));
     if (key == QLatin1String("TextDir"))
         core.dialogFolders().chosen(Kind::Text, value + QStringLiteral("/run.txt"));
+    if (key == QLatin1String("BackupDir")) core.dialogFolders().setBackupFolder(value);
 }
 
 QString kept(Core& core, const QString& key)
@@ -85,6 +86,7 @@ QString kept(Core& core, const QString& key)
     if (key == QLatin1String("SetupCheck")) return QString::number(int(c.withSetup()));
     if (key == QLatin1String("SetupDir")) return core.dialogFolders().setupFolder();
     if (key == QLatin1String("TextDir")) return core.dialogFolders().textFolder();
+    if (key == QLatin1String("BackupDir")) return core.dialogFolders().backupFolder();
     return QStringLiteral("?");
 }
 
@@ -110,6 +112,7 @@ void RememberedTest::rememberedAcrossRuns_data()
     QTest::newRow("設定を保存") << QStringLiteral("SetupCheck") << QStringLiteral("1");
     QTest::newRow("setup file folder") << QStringLiteral("SetupDir") << aFolder;
     QTest::newRow("script folder") << QStringLiteral("TextDir") << aFolder;
+    QTest::newRow("backup folder") << QStringLiteral("BackupDir") << aFolder;
 }
 
 // Each key is written at close-down and read back at the next start.
@@ -150,7 +153,7 @@ void RememberedTest::withoutTheKeysAsDesigned_data()
     QTest::newRow("values that cannot be used")
         << QByteArray("[Form]\nWidth=-5\nHeight=abc\nCaptureDir=/no/such/folder/here\n"
                       "Format=GIF\nPageNum=many\nSaveCheck=yes\nAutoCheck=\n"
-                      "NamePattern=../{n}\nSetupCheck=x\n");
+                      "NamePattern=../{n}\nSetupCheck=x\nBackupDir=/no/such/folder/here\n");
     QTest::newRow("a pattern that names no file") << QByteArray("[Form]\nNamePattern=\n");
     QTest::newRow("the keys in another section")
         << QByteArray("[Other]\nWidth=700\nHeight=600\nAutoText=x.txt\nFormat=PNG\n"
@@ -177,6 +180,7 @@ void RememberedTest::withoutTheKeysAsDesigned()
     QVERIFY(!c.withSetup());
     QCOMPARE(f.core.dialogFolders().setupFolder(), QString());
     QCOMPARE(f.core.dialogFolders().textFolder(), QString());
+    QCOMPARE(f.core.dialogFolders().backupFolder(), QString());
     // The page's rules stand as at a first start.
     QVERIFY(!c.pageNumEnabled());
     QVERIFY(!c.radioAutoEnabled());

@@ -41,10 +41,7 @@ setupfiles::TBackupDlg& BackupBinding::ensureDialog()
 void BackupBinding::Backup1Click()
 {
     if (!mayStart(OperationKind::Backup)) return;
-    // First time: where pictures go is a folder the operator already knows.
-    if (backupParent_.isEmpty()) backupParent_ = form_.core().captureControls().folder();
-    if (backupParent_.isEmpty()) backupParent_ = QDir::homePath();
-    ensureDialog().askBackup(backupParent_);
+    ensureDialog().askBackup(backupParent());
 }
 
 void BackupBinding::Restore1Click()
@@ -53,7 +50,7 @@ void BackupBinding::Restore1Click()
     // The backup just made is the likeliest to come back.
     QString folder = restoreFolder_;
     if (folder.isEmpty()) folder = form_.core().backup().folder();
-    if (folder.isEmpty()) folder = backupParent_;
+    if (folder.isEmpty()) folder = backupParent();
     const link::Connection& c = form_.core().connection();
     restoreAddress_ = c.connectedAddress();
     ensureDialog().askRestore(
@@ -76,9 +73,18 @@ void BackupBinding::dialogAccepted()
     restoreFrom(d.folder(), d.toNode(), d.withPanel());
 }
 
+QString BackupBinding::backupParent() const
+{
+    core::Core& core = form_.core();
+    QString parent = core.dialogFolders().backupFolder();
+    // The first time: where pictures go is a folder the operator already knows.
+    if (parent.isEmpty()) parent = core.captureControls().folder();
+    return parent.isEmpty() ? QDir::homePath() : parent;
+}
+
 void BackupBinding::backupInto(const QString& parent, bool withPanel)
 {
-    backupParent_ = parent;
+    form_.core().dialogFolders().setBackupFolder(parent);
     backupAsked_ = true;
     form_.core().backup().start(parent, withPanel);
 }

@@ -43,8 +43,10 @@ private:
 
     TForm1& form_;
     setupfiles::TBackupDlg* dialog_ = nullptr;
-    // Where the dialog starts: the last folder chosen of each kind.
-    QString backupParent_;
+    // Where a backup is proposed: where the last one was made (kept in the
+    // settings file), else the capture folder.
+    QString backupParent() const;
+    // The last backup restored in this run.
     QString restoreFolder_;
     // The instrument the restore dialog named: a restore goes nowhere else.
     QString restoreAddress_;

@@ -128,6 +128,8 @@ void Core::applyRemembered(const FormSettings& s)
     if (s.setupChecked) captureControls_.setWithSetup(*s.setupChecked);
     dialogFolders_.setSetupFolder(s.setupFolder);
     dialogFolders_.setTextFolder(s.textFolder);
+    // A folder that has gone since is no place to make a backup in.
+    if (QFileInfo(s.backupFolder).isDir()) dialogFolders_.setBackupFolder(s.backupFolder);
 }
 
 void Core::closeDown(int top, int left, int manNum, QSize size)
@@ -158,6 +160,7 @@ void Core::closeDown(int top, int left, int manNum, QSize size)
     s.setupChecked = captureControls_.withSetup();
     s.setupFolder = dialogFolders_.setupFolder();
     s.textFolder = dialogFolders_.textFolder();
+    s.backupFolder = dialogFolders_.backupFolder();
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
     QDir().mkpath(QFileInfo(historyPath()).absolutePath());

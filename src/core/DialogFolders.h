@@ -30,11 +30,15 @@ public:
     QString textFolder() const { return textFolder_; }
     void setSetupFolder(const QString& folder) { setupFolder_ = folder; }
     void setTextFolder(const QString& folder) { textFolder_ = folder; }
+    // Where backups are made: the folder the last one was made in.
+    QString backupFolder() const { return backupFolder_; }
+    void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
 
 private:
     std::function<QString()> pictureFolder_;
     QString setupFolder_;
     QString textFolder_;
+    QString backupFolder_;
 };
 
 } // namespace rz::core

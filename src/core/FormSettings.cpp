@@ -61,6 +61,7 @@ FormSettings FormSettings::load(const QString& iniPath)
     if (const std::optional<int> v = integer("SetupCheck")) s.setupChecked = *v != 0;
     s.setupFolder = text("SetupDir").value_or(QString());
     s.textFolder = text("TextDir").value_or(QString());
+    s.backupFolder = text("BackupDir").value_or(QString());
     return s;
 }
 
@@ -93,6 +94,7 @@ bool FormSettings::save(const QString& iniPath) const
     if (setupChecked) ini.writeInteger(form, QStringLiteral("SetupCheck"), *setupChecked ? 1 : 0);
     if (!setupFolder.isEmpty()) text("SetupDir", setupFolder);
     if (!textFolder.isEmpty()) text("TextDir", textFolder);
+    if (!backupFolder.isEmpty()) text("BackupDir", backupFolder);
     return ini.save();
 }
 

@@ -31,6 +31,7 @@ struct FormSettings {
     std::optional<bool> setupChecked;   // PNG pictures keep the front-panel record
     QString setupFolder;                // where setup files were last chosen
     QString textFolder;                 // where scripts and logs were last chosen
+    QString backupFolder;               // where the last backup was made
 
     // The executable's path with ".INI" in place of its extension.
     static QString pathFor(const QString& executablePath);
