@@ -17,6 +17,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 using kxsim::Store;
 using rz::link::OperationResult;
 using rz::setupfiles::Backup;
@@ -47,6 +49,12 @@ std::optional<OperationResult> runOperation(Op& op, void (Op::*finished)(const O
     QObject::disconnect(c);
     if (results > 1) qWarning("%d results for one start", results);
     return results == 1 ? result : std::nullopt;
+}
+
+// Stands for a named pipe in place of a file.
+QByteArray fifo()
+{
+    return QByteArrayLiteral("<fifo>");
 }
 
 QByteArray baseOf(const QString& listed)
@@ -294,6 +302,8 @@ void BackupTest::mismatchSendsNothing_data()
     QTest::newRow("a file cut short") << "card/S0000010.set" << setupBytes(1).left(100) << false;
     QTest::newRow("a file gone") << "internal/S0000003.set" << QByteArray() << false;
     QTest::newRow("the panel record changed") << "panel.set" << flipped << true;
+    // A read of it would wait for a writer for ever, with the window.
+    QTest::newRow("a file replaced by a pipe") << "card/S0000011.set" << fifo() << false;
 }
 
 void BackupTest::mismatchSendsNothing()
@@ -316,9 +326,10 @@ void BackupTest::mismatchSendsNothing()
     const QString folder = a.core->backup().folder();
     const QString path = folder + QLatin1Char('/') + file;
     QVERIFY(QFile::exists(path));
-    if (bytes.isEmpty())
-        QVERIFY(QFile::remove(path));
-    else
+    if (bytes.isEmpty() || bytes == fifo()) QVERIFY(QFile::remove(path));
+    if (bytes == fifo())
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (!bytes.isEmpty())
         QVERIFY(writeFile(path, bytes));
 
     const QStringList before = b.sim->listing(Store::Internal);

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using kxsim::Store;
 using rz::app::TForm1;
 using rz::setupfiles::TBackupDlg;
@@ -212,6 +214,10 @@ void BackupWindowTest::dialogRefusesWhatIsNoBackup_data()
         << QByteArray(R"({"model":"KX-4104","files":[{"store":"internal","name":"A.set",)"
                       R"("file":"../A.set","size":204,"sha256":"00"}]})")
         << QString();
+    // Typing the folder's name reads its manifest at once: a pipe there
+    // would hold the window for ever.
+    QTest::newRow("a pipe for a manifest")
+        << QByteArray("<fifo>") << QStringLiteral("no plain file");
 }
 
 void BackupWindowTest::dialogRefusesWhatIsNoBackup()
@@ -221,8 +227,11 @@ void BackupWindowTest::dialogRefusesWhatIsNoBackup()
     auto sim = startSim(kSource);
     QVERIFY(sim);
     QTemporaryDir folder;
-    if (!manifest.isEmpty())
-        QVERIFY(writeFile(folder.filePath(QStringLiteral("manifest.json")), manifest));
+    const QString manifestPath = folder.filePath(QStringLiteral("manifest.json"));
+    if (manifest == "<fifo>")
+        QVERIFY(::mkfifo(QFile::encodeName(manifestPath).constData(), 0600) == 0);
+    else if (!manifest.isEmpty())
+        QVERIFY(writeFile(manifestPath, manifest));
     Window x;
     QVERIFY(x.connectTo(kSource));
     x.w->Restore1->trigger();

@@ -35,7 +35,8 @@ constexpr int kBackupReplies = 4 + 2 * 65536;
 QByteArray readFile(const QString& path, bool* ok)
 {
     QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
+    // Only a plain file: a read of a pipe could wait for ever.
+    *ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
     // A setup file is 204 bytes; a larger one is compared by its start.
     return *ok ? f.read(1 << 16) : QByteArray();
 }

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,6 +182,11 @@ bool BackupManifest::read(const QString& dir, BackupManifest* out, QString* erro
     QFile file(QDir(dir).filePath(fileName()));
     // A manifest lists at most two stores' files: a few hundred bytes each.
     constexpr qint64 limit = 64 << 20;
+    // Only a plain file: a read of a pipe could wait for ever.
+    if (QFileInfo::exists(file.fileName()) && !QFileInfo(file.fileName()).isFile()) {
+        *error = QStringLiteral("%1: no plain file").arg(file.fileName());
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("%1: no backup here (%2)").arg(file.fileName(), file.errorString());
         return false;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace rz::setupfiles
@@ -19,10 +20,11 @@ namespace
 {
 
 // The file of a backup, read whole (never more than a block can hold).
+// Only a plain file: a read of a pipe or a device could wait for ever.
 QByteArray readBackupFile(const QString& path, bool* ok)
 {
     QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
+    *ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
     return *ok ? f.read(Transfer::maxBlockLength + 1) : QByteArray();
 }
 
