@@ -258,13 +258,16 @@ void KxctlDiscoverTest::refused()
     QCOMPARE(peer.accepted(), 0); // nothing asked
 }
 
-// kxsim refuses to stand for an instrument outside loopback: it exits
-// before it listens, so nothing is ever bound or connected there.
+// kxsim stands for instruments only within 127.0.0.0/8 and exits before it
+// listens otherwise. The address given here is a valid one outside that
+// block that is still loopback (IPv6's), so even a kxsim that failed to
+// refuse would reach nothing beyond this machine; tst_sim's table holds the
+// rule itself for every kind of address.
 void KxctlDiscoverTest::simRefusesOtherAddresses()
 {
     QProcess p;
     p.setProgram(QStringLiteral(KXSIM_PATH));
-    p.setArguments({"--listen", "127.0.52.90", "--instrument", "10.0.0.1,1,1.0"});
+    p.setArguments({"--listen", "127.0.52.90", "--instrument", "::1,1,1.0"});
     p.start();
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 2);
