@@ -34,17 +34,6 @@ const QString targetAddress = QStringLiteral("127.0.95.161");
 // Files in each store; the first argument changes it.
 int filesPerStore = 100;
 
-// "VmRSS" or "VmHWM" of this process, in KiB; -1 where /proc has none.
-long memoryKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ')[0].toLong();
-    return -1;
-}
-
 // Bytes the allocator hands out now, every thread's arena counted: what
 // resident memory would hold without the allocator's own keeping.
 long heapKiB()
@@ -67,27 +56,13 @@ struct Memory {
 Memory snapshot()
 {
     Memory m;
-    m.rss = memoryKiB("VmRSS:");
-    m.anon = memoryKiB("RssAnon:");
-    m.file = memoryKiB("RssFile:");
+    m.rss = statusKiB("VmRSS:");
+    m.anon = statusKiB("RssAnon:");
+    m.file = statusKiB("RssFile:");
     m.heap = heapKiB();
     malloc_trim(0);
-    m.anonTrimmed = memoryKiB("RssAnon:");
+    m.anonTrimmed = statusKiB("RssAnon:");
     return m;
-}
-
-bool connectCore(rz::core::Core& core, const QString& address)
-{
-    auto& s = core.session();
-    core.connection().setAddress(address);
-    s.flags.stepReady = false;
-    core.connection().ConnectClick();
-    return waitUntil(
-        [&] {
-            return s.flags.connected && s.flags.stepReady &&
-                   s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
-        },
-        5000);
 }
 
 template <typename Op, typename Start>
@@ -151,7 +126,9 @@ int main(int argc, char* argv[])
     SilentOperator op2;
     rz::core::Core to(op2);
     to.setProgramFolder(program.path());
-    if (!connectCore(from, sourceAddress) || !connectCore(to, targetAddress)) {
+    from.connection().setAddress(sourceAddress);
+    to.connection().setAddress(targetAddress);
+    if (!connectCore(from) || !connectCore(to)) {
         std::fprintf(stderr, "no connection to the simulators\n");
         return 1;
     }
@@ -220,7 +197,7 @@ int main(int argc, char* argv[])
     row("  file-backed", &Memory::file);
     row("anonymous, trimmed", &Memory::anonTrimmed);
     row("heap in use", &Memory::heap);
-    std::printf("peak resident: %ld KiB\n", memoryKiB("VmHWM:"));
+    std::printf("peak resident: %ld KiB\n", statusKiB("VmHWM:"));
     const bool secondOk = again && again->ok() && backAgain && backAgain->ok();
     if (!secondOk) std::printf("the second backup or restore failed\n");
     return same && secondOk ? 0 : 1;

@@ -27,16 +27,6 @@ namespace
 const QHostAddress Address(QStringLiteral("127.0.0.80"));
 constexpr int bitmapSize = rz::capture::CaptureSeries::bitmapSize;
 
-// kB from /proc/self/status: VmRSS now, VmHWM the peak so far.
-long statusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').at(0).toLong();
-    return -1;
-}
-
 // The program's own path: a continuous series into the scratch file.
 class ProgramCapture
 {
@@ -168,12 +158,12 @@ int main(int argc, char* argv[])
     long rss10 = 0, hwm10 = 0, rss500 = 0, hwm500 = 0;
     const double viewerMs = withViewer.run(500, [&](int n) {
         if (n >= 10 && rss10 == 0) {
-            rss10 = statusKb("VmRSS:");
-            hwm10 = statusKb("VmHWM:");
+            rss10 = statusKiB("VmRSS:");
+            hwm10 = statusKiB("VmHWM:");
         }
     });
-    rss500 = statusKb("VmRSS:");
-    hwm500 = statusKb("VmHWM:");
+    rss500 = statusKiB("VmRSS:");
+    hwm500 = statusKiB("VmHWM:");
 
     constexpr int Pictures = 200;
     ProgramCapture bare(dir.path());

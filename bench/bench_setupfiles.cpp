@@ -44,19 +44,6 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-bool connectCore(rz::core::Core& core)
-{
-    auto& s = core.session();
-    s.flags.stepReady = false;
-    core.connection().ConnectClick();
-    return waitUntil(
-        [&] {
-            return s.flags.connected && s.flags.stepReady &&
-                   s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
-        },
-        5000);
-}
-
 // One listing through the program: request to completed model (ms).
 double programListing(rz::core::Core& core, int entries)
 {

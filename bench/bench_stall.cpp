@@ -58,7 +58,8 @@ public:
             const qint64 now = clock_.nsecsElapsed();
             // RZ_STALL_TRACE=1 names every long gap, to find what caused it.
             if (trace_ && now - last_ > 30'000'000)
-                std::printf("      gap %.1f ms ending at %.1f ms\n", (now - last_) / 1e6, now / 1e6);
+                std::printf("      gap %.1f ms ending at %.1f ms\n", (now - last_) / 1e6,
+                            now / 1e6);
             longest_ = std::max(longest_, now - last_);
             last_ = now;
         });
@@ -84,19 +85,6 @@ private:
     qint64 longest_ = 0;
     const bool trace_ = qEnvironmentVariableIsSet("RZ_STALL_TRACE");
 };
-
-bool connectCore(rz::core::Core& core)
-{
-    auto& s = core.session();
-    s.flags.stepReady = false;
-    core.connection().ConnectClick();
-    return waitUntil(
-        [&] {
-            return s.flags.connected && s.flags.stepReady &&
-                   s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
-        },
-        5000);
-}
 
 bool linkQuiet(rz::core::Core& core)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/Core.h"
 #include "link/Operator.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <functional>
 
@@ -38,4 +41,31 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
+}
+
+// A field of this process's /proc/self/status in KiB ("VmRSS:" now, "VmHWM:"
+// the peak, "RssAnon:", "RssFile:"); -1 where /proc has none.
+inline long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').at(0).toLong();
+    return -1;
+}
+
+// Connects the core to the address it holds and waits until the
+// identification is in and the link idle; false on time-out.
+inline bool connectCore(rz::core::Core& core)
+{
+    auto& s = core.session();
+    s.flags.stepReady = false;
+    core.connection().ConnectClick();
+    return waitUntil(
+        [&] {
+            return s.flags.connected && s.flags.stepReady &&
+                   s.replyHandler() == rz::link::ReplyHandler::ignoreReply;
+        },
+        5000);
 }

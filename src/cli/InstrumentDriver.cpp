@@ -196,11 +196,15 @@ int InstrumentDriver::connectInstrument()
 int InstrumentDriver::connectForPanel()
 {
     if (const int status = connectInstrument()) return status;
+    return refuseOlderCommandSet(QStringLiteral("has no panel exchange"));
+}
+
+int InstrumentDriver::refuseOlderCommandSet(const QString& lacks)
+{
     if (!core_->session().flags.oldFirmware) return Success;
     closeLink();
     return console_.fail(InstrumentFailed,
-                         QStringLiteral("this instrument (older command set) has no panel "
-                                        "exchange"));
+                         QStringLiteral("this instrument (older command set) ") + lacks);
 }
 
 int InstrumentDriver::connectAndList()

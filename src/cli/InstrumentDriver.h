@@ -120,6 +120,9 @@ public:
     // Connects, and fails with the link closed when the instrument's older
     // command set has no panel exchange.
     int connectForPanel();
+    // Success on the newer command set; otherwise the link closes and kxctl
+    // fails saying what "this instrument (older command set)" `lacks`.
+    int refuseOlderCommandSet(const QString& lacks);
     // Connects, then lists the store the arguments named.
     int connectAndList();
     int listStore(int node);

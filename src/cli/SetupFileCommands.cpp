@@ -132,11 +132,7 @@ int deleteCommand(InstrumentDriver& d)
     const QString name = setupfiles::baseName(d.args()[0]) + kSetSuffix;
     if (!d.takeAddress(true, &status)) return status;
     if ((status = d.connectAndList())) return status;
-    if (d.core().session().flags.oldFirmware) {
-        d.closeLink();
-        return d.console().fail(
-            InstrumentFailed, QStringLiteral("this instrument (older command set) cannot delete"));
-    }
+    if ((status = d.refuseOlderCommandSet(QStringLiteral("cannot delete")))) return status;
     const int row = d.findEntry(name);
     if (row < 0) {
         d.closeLink();
@@ -170,12 +166,8 @@ int sortCommand(InstrumentDriver& d)
         return d.console().fail(UsageError, QStringLiteral("sort takes only internal or card"));
     if (!d.takeAddress(true, &status)) return status;
     if ((status = d.connectAndList())) return status;
-    if (d.core().session().flags.oldFirmware) {
-        d.closeLink();
-        return d.console().fail(InstrumentFailed,
-                                QStringLiteral("this instrument (older command set) cannot delete, "
-                                               "so it cannot sort"));
-    }
+    if ((status = d.refuseOlderCommandSet(QStringLiteral("cannot delete, so it cannot sort"))))
+        return status;
     const QStringList listed = d.core().listing().entries();
     const int count = static_cast<int>(listed.size());
     // An empty store has nothing to sort (the sort itself would wait for

@@ -207,12 +207,8 @@ int renameCommand(InstrumentDriver& d)
     const QString newName = newBase + kSetSuffix;
     if (!d.takeAddress(true, &status)) return status;
     if ((status = d.connectAndList())) return status;
-    if (d.core().session().flags.oldFirmware) {
-        d.closeLink();
-        return d.console().fail(InstrumentFailed,
-                                QStringLiteral("this instrument (older command set) cannot delete, "
-                                               "so it cannot rename"));
-    }
+    if ((status = d.refuseOlderCommandSet(QStringLiteral("cannot delete, so it cannot rename"))))
+        return status;
     const int row = d.findEntry(oldName);
     if (row < 0) {
         d.closeLink();
