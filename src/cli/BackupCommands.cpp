@@ -9,6 +9,7 @@
 #include "cli/OfflineCommands.h"
 #include "core/Core.h"
 #include "panel/PanelReadout.h"
+#include "setupfiles/BackupContents.h"
 #include "setupfiles/BackupManifest.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ namespace rz::cli
 {
 
 using link::OperationResult;
+using setupfiles::BackupContents;
 using setupfiles::BackupFile;
 using setupfiles::BackupManifest;
 
@@ -32,15 +34,6 @@ constexpr int kBackupSilenceMs = 30000;
 // of up to a full card's files, and the panel lines.
 constexpr int kBackupReplies = 4 + 2 * 65536;
 
-QByteArray readFile(const QString& path, bool* ok)
-{
-    QFile f(path);
-    // Only a plain file: a read of a pipe could wait for ever.
-    *ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
-    // A setup file is 204 bytes; a larger one is compared by its start.
-    return *ok ? f.read(1 << 16) : QByteArray();
-}
-
 QString key(const BackupFile& f)
 {
     return f.store + QLatin1Char('/') + f.name;
@@ -51,10 +44,14 @@ bool compareFile(const QString& dirA, const BackupFile& a, const QString& dirB, 
                  const QString& name, Console& console, int* status)
 {
     if (a.sha256 == b.sha256 && a.size == b.size) return false;
-    bool okA = false;
-    bool okB = false;
-    const QByteArray bytesA = readFile(QDir(dirA).filePath(a.file), &okA);
-    const QByteArray bytesB = readFile(QDir(dirB).filePath(b.file), &okB);
+    const BackupContents::Entry entryA = BackupContents::check(dirA, a);
+    const BackupContents::Entry entryB = BackupContents::check(dirB, b);
+    const auto readable = [](const BackupContents::Entry& e) {
+        return e.state == BackupContents::State::Intact ||
+               e.state == BackupContents::State::Changed;
+    };
+    const bool okA = readable(entryA);
+    const bool okB = readable(entryB);
     if (!okA || !okB) {
         *status = console.fail(UsageError,
                                QStringLiteral("cannot read %1")
@@ -62,7 +59,7 @@ bool compareFile(const QString& dirA, const BackupFile& a, const QString& dirB, 
         return true;
     }
     console.out(QStringLiteral("differs: ") + name);
-    for (const QString& line : differenceLines(panel::comparePanels(bytesA, bytesB)))
+    for (const QString& line : differenceLines(panel::comparePanels(entryA.bytes, entryB.bytes)))
         console.out(QStringLiteral("  ") + line);
     return true;
 }

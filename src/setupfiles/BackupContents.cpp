@@ -9,11 +9,9 @@
 namespace rz::setupfiles
 {
 
-namespace
+BackupContents::Entry BackupContents::check(const QString& folder, const BackupFile& f)
 {
-
-BackupContents::Entry check(const QDir& dir, const BackupFile& f)
-{
+    const QDir dir(folder);
     BackupContents::Entry e;
     e.file = f;
     const QString path = dir.filePath(f.file);
@@ -38,17 +36,14 @@ BackupContents::Entry check(const QDir& dir, const BackupFile& f)
     return e;
 }
 
-} // namespace
-
 bool BackupContents::read(const QString& folder, BackupContents* out, QString* error)
 {
     BackupContents c;
     if (!BackupManifest::read(folder, &c.manifest, error)) return false;
     c.folder = folder;
-    const QDir dir(folder);
     for (const BackupFile& f : std::as_const(c.manifest.files))
-        c.entries << check(dir, f);
-    if (c.manifest.hasPanel()) c.entries << check(dir, c.manifest.panel);
+        c.entries << check(folder, f);
+    if (c.manifest.hasPanel()) c.entries << check(folder, c.manifest.panel);
     *out = c;
     return true;
 }

@@ -33,6 +33,9 @@ struct BackupContents {
     // False with `error` set when the folder is no backup (manifest missing
     // or bad); a file that does not match is an entry, not an error.
     static bool read(const QString& folder, BackupContents* out, QString* error);
+    // One file of the backup in `folder`: read only when a plain file inside
+    // the folder, and checked against the manifest.
+    static Entry check(const QString& folder, const BackupFile& file);
 };
 
 } // namespace rz::setupfiles

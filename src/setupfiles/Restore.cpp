@@ -1,12 +1,12 @@
 #include "setupfiles/Restore.h"
 
+#include "setupfiles/BackupContents.h"
 #include "setupfiles/SetupFileNames.h"
 #include "setupfiles/StoreListing.h"
 #include "setupfiles/Transfer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 namespace rz::setupfiles
@@ -19,19 +19,11 @@ using link::Refusal;
 namespace
 {
 
-// The file of a backup, read whole (never more than a block can hold).
-// Only a plain file: a read of a pipe or a device could wait for ever.
-QByteArray readBackupFile(const QString& path, bool* ok)
+// A file of the backup that may go: unchanged since the backup, and a whole
+// setup file.
+bool sendable(const BackupContents::Entry& e)
 {
-    QFile f(path);
-    *ok = QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly);
-    return *ok ? f.read(Transfer::maxBlockLength + 1) : QByteArray();
-}
-
-bool matches(const BackupFile& f, const QByteArray& bytes)
-{
-    return bytes.size() == f.size && bytes.size() == Transfer::setupFileSize &&
-           sha256Hex(bytes) == f.sha256;
+    return e.state == BackupContents::State::Intact && e.bytes.size() == Transfer::setupFileSize;
 }
 
 } // namespace
@@ -76,23 +68,21 @@ QString Restore::prepare(const QString& folder, int toNode, bool withPanel, Refu
     QStringList mismatched;
     QStringList unsendable;
     QList<QByteArray> contents;
-    const QDir dir(folder);
     for (const BackupFile& f : m.files) {
-        bool ok = false;
-        const QByteArray bytes = readBackupFile(dir.filePath(f.file), &ok);
-        if (!ok || !matches(f, bytes)) mismatched << f.file;
+        const BackupContents::Entry e = BackupContents::check(folder, f);
+        if (!sendable(e)) mismatched << f.file;
         // The upload names a file after its local copy; a listed name that
         // no copy's name gives would come back under another.
         const QString local = typedSetupName(f.name) + QStringLiteral(".set");
         if (!isSafeLocalName(local) ||
             Transfer::uploadName(local) + QStringLiteral(".set") != f.name)
             unsendable << f.store + QLatin1Char('/') + f.name;
-        contents << bytes;
+        contents << e.bytes;
     }
     if (withPanel) {
-        bool ok = false;
-        panel_ = readBackupFile(dir.filePath(m.panel.file), &ok);
-        if (!ok || !matches(m.panel, panel_)) mismatched << m.panel.file;
+        const BackupContents::Entry e = BackupContents::check(folder, m.panel);
+        panel_ = e.bytes;
+        if (!sendable(e)) mismatched << m.panel.file;
     }
     if (!mismatched.isEmpty())
         return QStringLiteral("does not match its manifest: ") +
@@ -125,9 +115,11 @@ QString Restore::prepare(const QString& folder, int toNode, bool withPanel, Refu
         if (!QDir().mkpath(sub)) return QStringLiteral("cannot make ") + sub;
         item.copy = sub + QLatin1Char('/') + typedSetupName(f.name) + QStringLiteral(".set");
         QFile copy(item.copy);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return QStringLiteral("cannot write ") + item.copy;
+        // Ours from here on: removed again whatever happens.
         created_ << item.copy;
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            copy.write(contents[i]) != contents[i].size() || !copy.flush())
+        if (copy.write(contents[i]) != contents[i].size() || !copy.flush())
             return QStringLiteral("cannot write ") + item.copy;
         items_.append(item);
         if (!nodes_.contains(item.node)) nodes_.append(item.node);
@@ -157,7 +149,6 @@ void Restore::start(const QString& folder, int toNode, bool withPanel)
         removeCopies();
         return refuse(why, error);
     }
-    if (!withPanel) panel_.clear();
     s_.take(OperationKind::Restore);
     tookLink_ = true;
     s_.setStatus(tr("復元中"));
