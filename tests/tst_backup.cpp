@@ -8,6 +8,7 @@
 #include "SimCore.h"
 #include "TestFiles.h"
 
+#include "panel/PanelExchange.h"
 #include "setupfiles/Backup.h"
 #include "setupfiles/Restore.h"
 
@@ -117,6 +118,7 @@ private slots:
     void mismatchSendsNothing_data();
     void mismatchSendsNothing();
     void kxctlReplacesOnlyWithForce();
+    void otherPanelStartLeavesTheRestore();
 };
 
 void BackupTest::roundTrip_data()
@@ -372,6 +374,38 @@ void BackupTest::kxctlReplacesOnlyWithForce()
     const KxctlRun forced = runPrivateKxctl(kKxctl, work.path(), {"restore", folder, "--force"});
     QVERIFY2(forced.status == 0, forced.err.constData());
     QCOMPARE(t.sim->file(Store::Internal, "S0000001"), kept);
+}
+
+// While the restore sends its panel record, another start of the panel
+// exchange (the window's REREAD) is refused: that refusal is not the end of
+// the restore's send, which goes on to put the record back.
+void BackupTest::otherPanelStartLeavesTheRestore()
+{
+    SimCore a(kSource);
+    kxsim::SimOptions fresh;
+    fresh.seed = false;
+    SimCore b(kTarget, fresh);
+    QVERIFY2(a.started() && b.started(), "no simulator on 127.0.95.1 or .2");
+    QVERIFY(a.connectAndIdentify());
+    QVERIFY(b.connectAndIdentify());
+    QTemporaryDir parent;
+    const auto made = runOperation(a.core->backup(), &Backup::finished,
+                                   [&] { a.core->backup().start(parent.path(), true); });
+    QVERIFY(made && made->ok());
+    bool refusedOther = false;
+    const auto c = QObject::connect(
+        &b.core->panelExchange(), &rz::panel::PanelExchange::stateChanged, [&](auto state) {
+            if (state == rz::panel::PanelExchange::State::Sending && !refusedOther)
+                refusedOther = !b.core->panelExchange().fetchPanel();
+        });
+    const auto r = runOperation(b.core->restore(), &Restore::finished, [&] {
+        b.core->restore().start(a.core->backup().folder(), 0, true);
+    });
+    QObject::disconnect(c);
+    QVERIFY(refusedOther);
+    QVERIFY(r);
+    QVERIFY2(r->ok(), qPrintable(rz::link::outcomeText(*r)));
+    QCOMPARE(b.sim->panelRecord(), a.sim->panelRecord());
 }
 
 QTEST_GUILESS_MAIN(BackupTest)

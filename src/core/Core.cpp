@@ -50,7 +50,7 @@ Core::Core(link::Operator& op, QObject* parent)
     connect(&panelExchange_, &panel::PanelExchange::recordFetched, &backup_,
             &setupfiles::Backup::panelFetched);
     restore_.setPanelSend([this](const QByteArray& r) { return panelExchange_.sendRecord(r); });
-    connect(&panelExchange_, &panel::PanelExchange::finished, &restore_,
+    connect(&panelExchange_, &panel::PanelExchange::recordSent, &restore_,
             &setupfiles::Restore::panelSent);
 }
 

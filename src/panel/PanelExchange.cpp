@@ -50,6 +50,7 @@ void PanelExchange::end(const link::OperationResult& result)
     setState(State::Idle);
     s_.release(link::OperationKind::Panel);
     emit finished(result);
+    if (std::exchange(sendingRecord_, false)) emit recordSent(result);
 }
 
 void PanelExchange::sequenceFinished()
@@ -136,22 +137,30 @@ bool PanelExchange::sendBack(const PanelSettings& settings)
 
 bool PanelExchange::sendRecord(const QByteArray& record)
 {
+    using link::OperationResult;
     const QString sendFile = panelSendFile();
     if (record.size() != 204 || sendFile.isEmpty()) return false;
-    if (s_.mayStart(link::OperationKind::Panel) != link::Refusal::None) {
+    const link::Refusal why = s_.mayStart(link::OperationKind::Panel);
+    if (why != link::Refusal::None) {
         s_.op().beep();
-        return start(State::Sending, sendLines()); // refused: says why
+        const OperationResult refused = OperationResult::refused(link::OperationKind::Panel, why);
+        emit finished(refused);
+        emit recordSent(refused);
+        return false;
     }
     QFile file(sendFile);
     // A half-written file must not be sent to the instrument.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(record) != record.size() || !file.flush()) {
-        emit finished(link::OperationResult::refused(link::OperationKind::Panel,
-                                                     link::Refusal::LocalFile, sendFile));
+        const OperationResult refused = OperationResult::refused(
+            link::OperationKind::Panel, link::Refusal::LocalFile, sendFile);
+        emit finished(refused);
+        emit recordSent(refused);
         return false;
     }
     file.close();
-    return start(State::Sending, sendLines());
+    sendingRecord_ = start(State::Sending, sendLines());
+    return sendingRecord_;
 }
 
 bool PanelExchange::readWorkFile(PanelSettings& settings) const

@@ -86,6 +86,9 @@ signals:
     // The record fetchRecord asked for: its 204 bytes, or empty when the
     // fetch stopped. Comes after the fetch's `finished`.
     void recordFetched(const QByteArray& record);
+    // The end of the send sendRecord asked for, also when refused at once:
+    // never another start's refusal.
+    void recordSent(const rz::link::OperationResult& result);
 
 private:
     bool start(State state, const QStringList& lines);
@@ -98,6 +101,8 @@ private:
     State state_ = State::Idle;
     // The sequence under way fetches a record for fetchRecord.
     bool fetchingRecord_ = false;
+    // The sequence under way sends a record for sendRecord.
+    bool sendingRecord_ = false;
     autorun::StepRunner& runner_;
     QString programPath_;
     bool fetchStartedLast_ = false;

@@ -45,7 +45,7 @@ TPanelControl::TPanelControl(PanelExchange& exchange, link::Operator& op, QWidge
     connectControls();
 
     connect(&exchange_, &PanelExchange::showPanelWindow, this, &TPanelControl::showPanelWindow);
-    connect(&exchange_, &PanelExchange::finished, this, &TPanelControl::exchangeFinished);
+    connect(&exchange_, &PanelExchange::recordSent, this, &TPanelControl::recordSent);
 }
 
 // ---- building
@@ -346,12 +346,11 @@ void TPanelControl::dropFile(const QString& path)
     if (exchange_.sendRecord(record)) sending_ = record;
 }
 
-void TPanelControl::exchangeFinished(const link::OperationResult& result)
+void TPanelControl::recordSent(const link::OperationResult& result)
 {
-    // A start refused while the send runs leaves the exchange busy: not its end.
-    if (sending_.isEmpty() || exchange_.state() != PanelExchange::State::Idle) return;
+    // Another sender's record (a restore's) is not this window's to show.
     const QByteArray record = std::exchange(sending_, {});
-    if (!result.ok()) return;
+    if (record.isEmpty() || !result.ok()) return;
     // The instrument recalled exactly these bytes.
     settings_ = decodePanel(record);
     fillControls();

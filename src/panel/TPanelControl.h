@@ -137,7 +137,7 @@ private:
     bool levelInVolts() const;
     void levelTextChanged();
     void levelEditFinished();
-    void exchangeFinished(const link::OperationResult& result);
+    void recordSent(const link::OperationResult& result);
     static QString droppedFile(const QMimeData* data);
 
     PanelExchange& exchange_;
