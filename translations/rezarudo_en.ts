@@ -952,11 +952,6 @@ is not a setup file.</translation>
         <source>復元</source>
         <translation>Restore</translation>
     </message>
-    <message>
-        <source>接続先が変わったため、復元しませんでした。
-%1</source>
-        <translation>Not restored: the connection is no longer to %1.</translation>
-    </message>
 </context>
 <context>
     <name>rz::setupfiles::BackupSummary</name>
@@ -1035,6 +1030,11 @@ Internal: %2 files, Card: %3 files</translation>
     <message>
         <source>前面パネルの設定も戻しました。</source>
         <translation>The front-panel settings were restored too.</translation>
+    </message>
+    <message>
+        <source>接続先が変わったため、復元しませんでした。
+%1</source>
+        <translation>Not restored: the connection is no longer to %1.</translation>
     </message>
 </context>
 <context>

@@ -63,14 +63,8 @@ void BackupBinding::dialogAccepted()
     const setupfiles::TBackupDlg& d = *dialog_;
     if (d.mode() == setupfiles::TBackupDlg::Mode::Backup)
         return backupInto(d.folder(), d.withPanel());
-    // Connected elsewhere meanwhile: the operator did not mean that one.
-    const QString now = form_.core().connection().connectedAddress();
-    if (!now.isEmpty() && now != restoreAddress_) {
-        form_.core().session().op().message(
-            tr("接続先が変わったため、復元しませんでした。\n%1").arg(restoreAddress_), tr("復元"));
-        return;
-    }
-    restoreFrom(d.folder(), d.toNode(), d.withPanel());
+    // Connected elsewhere meanwhile: the restore refuses, naming the one shown.
+    restoreFrom(d.folder(), d.toNode(), d.withPanel(), restoreAddress_);
 }
 
 QString BackupBinding::backupParent() const
@@ -89,12 +83,13 @@ void BackupBinding::backupInto(const QString& parent, bool withPanel)
     form_.core().backup().start(parent, withPanel);
 }
 
-void BackupBinding::restoreFrom(const QString& folder, int toNode, bool withPanel)
+void BackupBinding::restoreFrom(const QString& folder, int toNode, bool withPanel,
+                                const QString& onlyTo)
 {
     restoreFolder_ = folder;
     restoreAsked_ = true;
     restorePanel_ = withPanel;
-    form_.core().restore().start(folder, toNode, withPanel);
+    form_.core().restore().start(folder, toNode, withPanel, onlyTo);
 }
 
 void BackupBinding::backupEnded(const OperationResult& result)

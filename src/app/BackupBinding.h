@@ -30,7 +30,7 @@ public:
     void Restore1Click();
     // What the dialog's answers start.
     void backupInto(const QString& parent, bool withPanel);
-    void restoreFrom(const QString& folder, int toNode, bool withPanel);
+    void restoreFrom(const QString& folder, int toNode, bool withPanel, const QString& onlyTo = {});
 
 private:
     // Refused at once, as the other instrument operations are, with a beep

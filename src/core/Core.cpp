@@ -49,6 +49,7 @@ Core::Core(link::Operator& op, QObject* parent)
     backup_.setPanelFetch([this] { return panelExchange_.fetchRecord(); });
     connect(&panelExchange_, &panel::PanelExchange::recordFetched, &backup_,
             &setupfiles::Backup::panelFetched);
+    restore_.setConnectedAddress([this] { return connection_.connectedAddress(); });
     restore_.setPanelSend([this](const QByteArray& r) { return panelExchange_.sendRecord(r); });
     connect(&panelExchange_, &panel::PanelExchange::recordSent, &restore_,
             &setupfiles::Restore::panelSent);

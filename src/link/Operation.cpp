@@ -63,6 +63,8 @@ QString refusalText(Refusal why)
         return QStringLiteral("a local file cannot be used");
     case Refusal::NotReadable:
         return QStringLiteral("the instrument's file cannot be taken");
+    case Refusal::OtherInstrument:
+        return QStringLiteral("connected to another instrument");
     }
     return {};
 }

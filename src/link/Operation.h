@@ -36,10 +36,11 @@ enum class Refusal {
     OtherOperation,  // another operation owns the link
     OlderCommandSet, // the instrument's command set has no such command
     NothingSelected,
-    BadName,     // a name the instrument's name rule refuses
-    Declined,    // the operator answered No or cancelled a dialog
-    LocalFile,   // a local file cannot be read or written
-    NotReadable, // what the instrument holds cannot be taken (e.g. no safe local name)
+    BadName,         // a name the instrument's name rule refuses
+    Declined,        // the operator answered No or cancelled a dialog
+    LocalFile,       // a local file cannot be read or written
+    NotReadable,     // what the instrument holds cannot be taken (e.g. no safe local name)
+    OtherInstrument, // connected to another instrument than the one asked about
 };
 
 // How an operation ended; every operation emits exactly one.

@@ -76,6 +76,8 @@ QString BackupSummary::ofRestore(const OperationResult& r, const QString& folder
                                  bool withPanel)
 {
     if (r.outcome == OperationResult::Outcome::Refused && r.refusal == Refusal::Declined) return {};
+    if (r.outcome == OperationResult::Outcome::Refused && r.refusal == Refusal::OtherInstrument)
+        return tr("接続先が変わったため、復元しませんでした。\n%1").arg(r.detail);
     if (!r.ok()) {
         QString text = tr("復元できませんでした。") + QLatin1Char('\n') + reason(r);
         // Files already sent stay where they went: the operator must know.

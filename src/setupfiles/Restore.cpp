@@ -127,9 +127,13 @@ QString Restore::prepare(const QString& folder, int toNode, bool withPanel, Refu
     return {};
 }
 
-void Restore::start(const QString& folder, int toNode, bool withPanel)
+void Restore::start(const QString& folder, int toNode, bool withPanel, const QString& onlyTo)
 {
     if (state_ != State::Idle) return refuse(Refusal::OtherOperation);
+    // Not connected is the usual refusal below.
+    const QString now = address_ ? address_() : QString();
+    if (!onlyTo.isEmpty() && !now.isEmpty() && now != onlyTo)
+        return refuse(Refusal::OtherInstrument, onlyTo);
     Refusal why = s_.mayStart(OperationKind::Restore);
     if (why == Refusal::None && (transfer_.fetching() || transfer_.busy()))
         why = Refusal::OtherOperation;

@@ -35,9 +35,13 @@ public:
     void setPanelSend(std::function<bool(const QByteArray&)> send) { panelSend_ = std::move(send); }
     void panelSent(const link::OperationResult& result);
 
+    // The address the link is open to now; the core hands it in.
+    void setConnectedAddress(std::function<QString()> address) { address_ = std::move(address); }
+
     // `toNode`: StoreListing::Internal or Card for every file, 0 for the
-    // store each came from.
-    void start(const QString& folder, int toNode, bool withPanel);
+    // store each came from. `onlyTo`, when given, is the address of the
+    // instrument the operator was shown: connected elsewhere, nothing starts.
+    void start(const QString& folder, int toNode, bool withPanel, const QString& onlyTo = {});
     State state() const { return state_; }
 
     // Names the question was about (listed already), as "card/S0000001.set".
@@ -80,6 +84,7 @@ private:
     StoreListing& listing_;
     Transfer& transfer_;
     std::function<bool(const QByteArray&)> panelSend_;
+    std::function<QString()> address_;
     State state_ = State::Idle;
     bool tookLink_ = false;
     int generation_ = 0;
