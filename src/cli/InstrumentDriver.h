@@ -87,7 +87,6 @@ public:
     const QString& address() const { return address_; }
     // This run's folder in the scratch area, with a trailing separator.
     const QString& scratch() const { return scratch_; }
-    int node() const { return node_; }
     // The first bytes received, up to the end of the identification.
     const QByteArray& identityReply() const { return identityReply_; }
     // Listings completed so far.
@@ -99,7 +98,6 @@ public:
     QAbstractSocket::SocketError socketError() const { return socketError_; }
     // Whether the last wait ended on its silence or its deadline.
     bool silent() const { return silent_; }
-    bool deadlinePassed() const { return deadlinePassed_ > 0; }
     int deadlineMs() const { return deadlineMs_; }
     // A script run answers for the link itself: failures before it are
     // forgotten.

@@ -37,12 +37,9 @@ int captureCommand(InstrumentDriver& d)
                                                "--format png"));
     if (!d.takeAddress(true, &status)) return status;
     if ((status = d.connectInstrument())) return status;
-    if (d.line().withSetup && d.core().session().flags.oldFirmware) {
-        d.closeLink();
-        return d.console().fail(InstrumentFailed,
-                                QStringLiteral("this instrument (older command set) has no panel "
-                                               "exchange for --with-setup"));
-    }
+    if (d.line().withSetup && (status = d.refuseOlderCommandSet(
+                                   QStringLiteral("has no panel exchange for --with-setup"))))
+        return status;
 
     // The capture page: saving, automatic numbering, "連続" for a series.
     capture::CaptureControls& c = d.core().captureControls();

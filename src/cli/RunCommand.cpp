@@ -6,6 +6,7 @@
 #include "core/Core.h"
 #include "link/Identity.h"
 #include "setupfiles/SetupFileNames.h"
+#include "setupfiles/Transfer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ namespace rz::cli
 
 namespace
 {
-constexpr int kSetupFileSize = 204;
+constexpr int kSetupFileSize = setupfiles::Transfer::setupFileSize;
 constexpr int kScriptSilenceMs = 30000; // beyond a step's time-out (Timer2)
 } // namespace
 

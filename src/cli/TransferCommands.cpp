@@ -6,6 +6,7 @@
 #include "cli/LocalChecks.h"
 #include "core/Core.h"
 #include "setupfiles/SetupFileNames.h"
+#include "setupfiles/Transfer.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,7 +19,7 @@ namespace rz::cli
 namespace
 {
 const QString kSetSuffix = QStringLiteral(".set");
-constexpr int kSetupFileSize = 204;
+constexpr int kSetupFileSize = setupfiles::Transfer::setupFileSize;
 } // namespace
 
 int getCommand(InstrumentDriver& d)

@@ -8,6 +8,23 @@
 namespace rz::core
 {
 
+namespace
+{
+
+// A picture's or a backup's fields for what the link is open to, without the
+// blanks the instrument pads its fields with.
+template <typename Description> Description describedBy(const link::Connection& c)
+{
+    Description d;
+    d.model = c.model().trimmed();
+    d.serial = c.serialNo().trimmed();
+    d.version = c.version().trimmed();
+    d.address = c.connectedAddress();
+    return d;
+}
+
+} // namespace
+
 Core::Core(link::Operator& op, QObject* parent)
     : QObject(parent), session_(op), connection_(session_), listing_(session_),
       setupOps_(session_, listing_), transfer_(session_, listing_, setupOps_),
@@ -24,28 +41,13 @@ Core::Core(link::Operator& op, QObject* parent)
     setSideFiles(SideFiles::decide(QCoreApplication::applicationFilePath()));
     dialogFolders_.setPictureFolder([this] { return captureControls_.folder(); });
     // Pictures are named after, and say, what the link is open to.
-    capture_.setDescribe([this] {
-        capture::PictureText t;
-        // Without the blanks the instrument pads its fields with.
-        t.model = connection_.model().trimmed();
-        t.serial = connection_.serialNo().trimmed();
-        t.version = connection_.version().trimmed();
-        t.address = connection_.connectedAddress();
-        return t;
-    });
+    capture_.setDescribe([this] { return describedBy<capture::PictureText>(connection_); });
     capture_.setSetupFetch([this] { return panelExchange_.fetchRecord(); });
     connect(&panelExchange_, &panel::PanelExchange::recordFetched, &capture_,
             &capture::CaptureSeries::setupFetched);
     // A backup says what it was taken of; both carry the panel record
     // through the panel exchange, which setupfiles/ cannot reach itself.
-    backup_.setDescribe([this] {
-        setupfiles::BackupManifest m;
-        m.model = connection_.model().trimmed();
-        m.serial = connection_.serialNo().trimmed();
-        m.version = connection_.version().trimmed();
-        m.address = connection_.connectedAddress();
-        return m;
-    });
+    backup_.setDescribe([this] { return describedBy<setupfiles::BackupManifest>(connection_); });
     backup_.setPanelFetch([this] { return panelExchange_.fetchRecord(); });
     connect(&panelExchange_, &panel::PanelExchange::recordFetched, &backup_,
             &setupfiles::Backup::panelFetched);

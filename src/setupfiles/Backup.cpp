@@ -189,7 +189,7 @@ void Backup::fetchNext()
 void Backup::fetched(int generation)
 {
     if (generation != generation_ || state_ != State::Fetching) return;
-    const Pending& p = pending_[next_];
+    Pending& p = pending_[next_];
     const QByteArray bytes = readWhole(p.copy);
     // Only a whole setup file is a backup of one.
     if (s_.expectedLength != Transfer::setupFileSize || bytes.size() != Transfer::setupFileSize)
@@ -200,6 +200,7 @@ void Backup::fetched(int generation)
                                                  .arg(bytes.size())
                                                  .arg(Transfer::setupFileSize),
                                              bytes.size(), Transfer::setupFileSize));
+    p.bytes = bytes;
     BackupFile f;
     f.store = storeFolder(p.node);
     f.name = p.name;
@@ -239,7 +240,7 @@ QString Backup::writeFolder()
         return f.write(bytes) == bytes.size() && f.flush();
     };
     for (qsizetype i = 0; i < pending_.size(); ++i)
-        if (!write(manifest_.files[i].file, readWhole(pending_[i].copy)))
+        if (!write(manifest_.files[i].file, pending_[i].bytes))
             return QStringLiteral("cannot write ") + dir.filePath(manifest_.files[i].file);
     if (!panel_.isEmpty()) {
         manifest_.panel.file = BackupManifest::panelFileName();

@@ -58,9 +58,10 @@ signals:
 private:
     struct Pending {
         int node;
-        QString name;  // as listed
-        QString local; // file name in the backup's store folder
-        QString copy;  // the scratch copy
+        QString name;     // as listed
+        QString local;    // file name in the backup's store folder
+        QString copy;     // the scratch copy
+        QByteArray bytes; // the copy's bytes once whole: what is hashed is what is written
     };
 
     void setState(State state);

@@ -46,7 +46,6 @@ void UploadQueue::start(const QStringList& paths)
         return;
     }
     s_.take(OperationKind::Upload);
-    sent_ = 0;
     setState(State::Asking);
     append(paths);
 }
@@ -120,8 +119,7 @@ void UploadQueue::startNext()
 OperationResult UploadQueue::refusal() const
 {
     if (!s_.flags.connected) return OperationResult::linkLost(OperationKind::Upload);
-    const Refusal why = s_.owner() == OperationKind::Upload && !s_.flags.stepsRunning &&
-                                s_.owner() != link::OperationKind::Capture
+    const Refusal why = s_.owner() == OperationKind::Upload && !s_.flags.stepsRunning
                             ? Refusal::LinkBusy
                             : Refusal::OtherOperation;
     return OperationResult::refused(OperationKind::Upload, why);
@@ -152,7 +150,6 @@ bool UploadQueue::wanted(const QString& path)
 
 void UploadQueue::uploadSent()
 {
-    if (running_) ++sent_;
     if (running_ && s_.replyHandler() == ReplyHandler::onListReply) setState(State::Listing);
     // Without a listing to wait for, queued uploads go on at once.
     if (running_ && s_.replyHandler() != ReplyHandler::onListReply) {

@@ -80,8 +80,6 @@ private:
     // knows the queue it belonged to has ended.
     int generation_ = 0;
     State state_ = State::Idle;
-    // Files sent by this queue.
-    int sent_ = 0;
 };
 
 } // namespace rz::setupfiles
