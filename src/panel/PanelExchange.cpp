@@ -143,19 +143,15 @@ bool PanelExchange::sendRecord(const QByteArray& record)
     const link::Refusal why = s_.mayStart(link::OperationKind::Panel);
     if (why != link::Refusal::None) {
         s_.op().beep();
-        const OperationResult refused = OperationResult::refused(link::OperationKind::Panel, why);
-        emit finished(refused);
-        emit recordSent(refused);
+        emit finished(OperationResult::refused(link::OperationKind::Panel, why));
         return false;
     }
     QFile file(sendFile);
     // A half-written file must not be sent to the instrument.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(record) != record.size() || !file.flush()) {
-        const OperationResult refused = OperationResult::refused(
-            link::OperationKind::Panel, link::Refusal::LocalFile, sendFile);
-        emit finished(refused);
-        emit recordSent(refused);
+        emit finished(OperationResult::refused(link::OperationKind::Panel, link::Refusal::LocalFile,
+                                               sendFile));
         return false;
     }
     file.close();

@@ -86,8 +86,8 @@ signals:
     // The record fetchRecord asked for: its 204 bytes, or empty when the
     // fetch stopped. Comes after the fetch's `finished`.
     void recordFetched(const QByteArray& record);
-    // The end of the send sendRecord asked for, also when refused at once:
-    // never another start's refusal.
+    // The end of a send sendRecord started (one refused at once returned
+    // false): never another start's refusal.
     void recordSent(const rz::link::OperationResult& result);
 
 private:
